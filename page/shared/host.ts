@@ -1,0 +1,56 @@
+// The page's only door to the desktop host. Commands and window operations travel as one
+// message {command, args} to the script message handler "tessarel"; the handler's reply
+// resolves with the command's JSON result or rejects with an Error whose message is the
+// host's bare message text.
+
+interface ReplyingMessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+interface HostWindow {
+  webkit?: { messageHandlers?: { tessarel?: ReplyingMessageHandler } };
+}
+
+function bridge(): ReplyingMessageHandler | undefined {
+  return (globalThis as unknown as HostWindow).webkit?.messageHandlers?.tessarel;
+}
+
+/** True exactly when the page runs inside the host's web view. */
+export const isNativeRuntime: boolean = bridge() !== undefined;
+
+function messageOf(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  if (typeof error === "string") return error;
+  return String(error);
+}
+
+/** Calls a host command; rejects with the host's message string. */
+export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const handler = bridge();
+  if (!handler) throw "The desktop host is not available.";
+  try {
+    return (await handler.postMessage({ command, args })) as T;
+  } catch (error) {
+    throw messageOf(error);
+  }
+}
+
+/** Window operations of the page's own title bar; the host refuses anything outside its grant. */
+export type WindowOperation =
+  | "start_dragging"
+  | "minimize"
+  | "maximize"
+  | "unmaximize"
+  | "close"
+  | "is_maximized";
+
+export function windowOperation<T = null>(operation: WindowOperation): Promise<T> {
+  return invoke<T>(`window:${operation}`);
+}
+
+export const startDragging = () => windowOperation("start_dragging");
+export const minimizeWindow = () => windowOperation("minimize");
+export const maximizeWindow = () => windowOperation("maximize");
+export const unmaximizeWindow = () => windowOperation("unmaximize");
+export const closeWindow = () => windowOperation("close");
+export const isWindowMaximized = () => windowOperation<boolean>("is_maximized");

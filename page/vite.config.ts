@@ -1,0 +1,23 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+
+// The build output is embedded into the host executable; its folder is given by the host build
+// (TESSAREL_PAGE_OUT_DIR) and defaults to dist/.
+export default defineConfig({
+  plugins: [react()],
+  clearScreen: false,
+  server: { host: "127.0.0.1", port: 1420, strictPort: true },
+  build: {
+    outDir: process.env.TESSAREL_PAGE_OUT_DIR ?? "dist",
+    emptyOutDir: true,
+    assetsDir: "assets",
+    target: "es2022",
+    cssCodeSplit: false,
+  },
+  test: {
+    environment: "jsdom",
+    setupFiles: ["./test-setup.ts"],
+    include: ["**/*.test.{ts,tsx}"],
+    exclude: ["node_modules/**", "dist/**"],
+  },
+});
