@@ -1,0 +1,40 @@
+// The host commands the page may invoke, as one table: name, argument keys in decoding order,
+// body. Used by the window bridge and by `tessarel invoke`; no GTK here.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace tessarel::host {
+
+// A command's answer: the result as JSON text, or the user-facing message.
+using CommandOutcome = std::expected<std::string, std::string>;
+
+// Shows the native folder picker and blocks until it closes: the chosen path, nullopt on
+// cancel, or a message. Called on a worker thread.
+using FolderPicker = std::function<std::expected<std::optional<std::string>, std::string>()>;
+
+// What the commands need from whoever runs them.
+struct CommandContext {
+    FolderPicker pick_folder;
+};
+
+// A decoded call that owns its arguments, ready to run on any thread. Never throws: a stray
+// exception becomes the message.
+using CommandJob = std::function<CommandOutcome()>;
+
+bool is_command(std::string_view name);
+
+// Decodes `args` (the JSON value the page sent) one key at a time in the table's order. A missing
+// key or a non-string value fails here, naming the command and the key, before any file-system
+// work. An unknown name fails with a not-found message.
+std::expected<CommandJob, std::string> prepare_command(std::string_view name,
+                                                       const nlohmann::json& args,
+                                                       const CommandContext& context);
+
+}  // namespace tessarel::host
