@@ -1,0 +1,34 @@
+// Records the host sends to the page, and the SelectedPath record made from them.
+
+/** One file or folder of a scanned project. Folders carry `children`; files have no such key. */
+export interface ProjectNode {
+  readonly name: string;
+  readonly absolutePath: string;
+  /** Relative to the project root, "/" as separator; the node's identity on the page. */
+  readonly relativePath: string;
+  readonly isDirectory: boolean;
+  readonly children?: readonly ProjectNode[];
+}
+
+/** The line separators a previewed file can have. */
+export type LineSeparator = "\r\n" | "\r" | "\n";
+
+/** One file as read for preview or after a save. */
+export interface FilePreview {
+  readonly relativePath: string;
+  readonly content: string;
+  readonly byteLength: number;
+  readonly isTruncated: boolean;
+  /** Size, ":", modification time in nanoseconds; compared as a whole string. */
+  readonly version: string;
+  readonly lineSeparator: LineSeparator;
+  readonly canEdit: boolean;
+}
+
+/** A ticked file or folder: the four fields copied from its ProjectNode. */
+export interface SelectedPath {
+  readonly name: string;
+  readonly relativePath: string;
+  readonly absolutePath: string;
+  readonly isDirectory: boolean;
+}

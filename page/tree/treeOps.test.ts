@@ -1,0 +1,211 @@
+import { describe, expect, it } from "vitest";
+import type { ProjectNode } from "../shared/types";
+import { file, folder } from "./treeFixture";
+import {
+  collectTreePaths,
+  filterHidden,
+  findNode,
+  isHiddenPath,
+  removeSelection,
+  searchTree,
+  toggleInSet,
+  toggleSelection,
+  toSelectedPath,
+} from "./treeOps";
+
+const tree: ProjectNode[] = [
+  folder(".github", [folder(".github/workflows", [file(".github/workflows/ci.yml")])]),
+  folder("src", [
+    folder("src/components", [file("src/components/Menu.html"), file("src/components/my file.ts")]),
+    folder("src/.cache", [file("src/.cache/x")]),
+    file("src/app.ts"),
+  ]),
+  folder("only-hidden", [file("only-hidden/.keep")]),
+  file("config.env.local"),
+  file("readme.md"),
+  file(".env"),
+];
+
+const paths = (nodes: readonly ProjectNode[]) => nodes.map((node) => node.relativePath);
+
+describe("isHiddenPath", () => {
+  it.each([
+    [".env", true],
+    [".github/workflows/ci.yml", true],
+    ["src/.cache/x", true],
+    ["src/..", true],
+    ["src/app.ts", false],
+    ["a.b/c", false],
+    ["src/./x", false],
+    [".", false],
+    ["config.env.local", false],
+    ["", false],
+  ])("%j is hidden: %s", (path, hidden) => {
+    expect(isHiddenPath(path)).toBe(hidden);
+  });
+});
+
+describe("filterHidden", () => {
+  it("returns the very same list when hidden entries are shown", () => {
+    expect(filterHidden(tree, true)).toBe(tree);
+  });
+
+  it("drops hidden nodes with their subtrees and keeps the order", () => {
+    const filtered = filterHidden(tree, false);
+    expect(paths(filtered)).toEqual(["src", "only-hidden", "config.env.local", "readme.md"]);
+    expect([...collectTreePaths(filtered)]).toEqual([
+      "src",
+      "src/components",
+      "src/components/Menu.html",
+      "src/components/my file.ts",
+      "src/app.ts",
+      "only-hidden",
+      "config.env.local",
+      "readme.md",
+    ]);
+  });
+
+  it("keeps a folder whose children are all hidden with an empty list, files without one", () => {
+    const filtered = filterHidden(tree, false);
+    expect(findNode(filtered, "only-hidden")?.children).toEqual([]);
+    expect(findNode(filtered, "readme.md")).not.toHaveProperty("children");
+  });
+
+  it("copies every kept node and leaves the input untouched", () => {
+    const before = structuredClone(tree);
+    const filtered = filterHidden(tree, false);
+    expect(tree).toEqual(before);
+    const src = findNode(filtered, "src");
+    expect(src).not.toBe(tree[1]);
+    expect(src?.children).not.toBe(tree[1]?.children);
+    expect(findNode(filtered, "src/app.ts")).not.toBe(findNode(tree, "src/app.ts"));
+    expect(findNode(filtered, "src/app.ts")).toEqual(findNode(tree, "src/app.ts"));
+  });
+
+  it("gives a folder without a children list an empty one", () => {
+    const bare: ProjectNode = { ...file("lib"), isDirectory: true };
+    expect(filterHidden([bare], false)[0]?.children).toEqual([]);
+  });
+});
+
+describe("findNode", () => {
+  it.each([
+    ["src/components/Menu.html", "src/components/Menu.html"],
+    ["src", "src"],
+    ["SRC", undefined],
+    ["src/", undefined],
+    ["", undefined],
+    ["missing", undefined],
+  ])("%j finds %j", (path, expected) => {
+    expect(findNode(tree, path)?.relativePath).toBe(expected);
+  });
+
+  it("returns the first match in pre-order", () => {
+    const first = file("dup");
+    const nested = folder("a", [file("dup")]);
+    expect(findNode([nested, first], "dup")).toBe(nested.children?.[0]);
+  });
+
+  it("finds a hidden path only in the unfiltered tree", () => {
+    expect(findNode(tree, ".github/workflows")).toBeDefined();
+    expect(findNode(filterHidden(tree, false), ".github/workflows")).toBeUndefined();
+  });
+});
+
+describe("collectTreePaths", () => {
+  it("holds every path at every depth", () => {
+    const all = collectTreePaths(tree);
+    expect(all.size).toBe(15);
+    expect(all.has(".github/workflows/ci.yml")).toBe(true);
+    expect(all.has("src/.cache/x")).toBe(true);
+  });
+
+  it("is empty for an empty tree", () => {
+    expect(collectTreePaths([]).size).toBe(0);
+  });
+});
+
+describe("searchTree", () => {
+  it.each([
+    ["   ", []],
+    ["", []],
+    ["SRC", ["src", "src/components", "src/components/Menu.html", "src/components/my file.ts", "src/.cache", "src/.cache/x", "src/app.ts"]],
+    ["README.MD", ["readme.md"]],
+    ["  readme ", ["readme.md"]],
+    ["my file", ["src/components/my file.ts"]],
+    ["my  file", []],
+    ["src/comp", ["src/components", "src/components/Menu.html", "src/components/my file.ts"]],
+    ["workflows", [".github/workflows", ".github/workflows/ci.yml"]],
+    ["nothing-like-this", []],
+  ])("%j finds %j", (query, expected) => {
+    expect(paths(searchTree(tree, query))).toEqual(expected);
+  });
+
+  it("matches by name even when the relative path does not hold it", () => {
+    const odd: ProjectNode = { ...file("x/y"), name: "Special" };
+    expect(searchTree([odd], "special")).toEqual([odd]);
+  });
+
+  it("lower-cases with the full mapping on both sides", () => {
+    const nodes = [file("İstanbul.txt"), file("STRASSE.md"), file("Ωmega")];
+    expect(paths(searchTree(nodes, "i̇stanbul"))).toEqual(["İstanbul.txt"]);
+    expect(paths(searchTree(nodes, "ωMEGA"))).toEqual(["Ωmega"]);
+  });
+
+  it("searches only what the filtered tree shows", () => {
+    const filtered = filterHidden(tree, false);
+    expect(searchTree(filtered, "github")).toEqual([]);
+    expect(searchTree(filtered, "cache")).toEqual([]);
+  });
+
+  it("returns the tree's own nodes, each once", () => {
+    const results = searchTree(tree, "s");
+    expect(new Set(results).size).toBe(results.length);
+    expect(results[0]).toBe(findNode(tree, ".github/workflows"));
+  });
+
+  it("sees a new tree list, not an older one's names", () => {
+    const first = [file("alpha")];
+    expect(paths(searchTree(first, "alpha"))).toEqual(["alpha"]);
+    expect(paths(searchTree([file("beta")], "alpha"))).toEqual([]);
+  });
+});
+
+describe("toggleInSet", () => {
+  it("adds an absent value and removes a present one, leaving the input as it was", () => {
+    const set = new Set(["a"]);
+    expect([...toggleInSet(set, "b")]).toEqual(["a", "b"]);
+    expect([...toggleInSet(set, "a")]).toEqual([]);
+    expect([...set]).toEqual(["a"]);
+  });
+});
+
+describe("selection", () => {
+  const app = findNode(tree, "src/app.ts") as ProjectNode;
+  const src = findNode(tree, "src") as ProjectNode;
+
+  it("copies only the four fields into a SelectedPath", () => {
+    expect(toSelectedPath(src)).toEqual({
+      name: "src",
+      relativePath: "src",
+      absolutePath: "/p/src",
+      isDirectory: true,
+    });
+  });
+
+  it("toggles off and on again, moving the path to the end", () => {
+    const once = toggleSelection(toggleSelection([], app), src);
+    expect(paths(once)).toEqual(["src/app.ts", "src"]);
+    const off = toggleSelection(once, app);
+    expect(paths(off)).toEqual(["src"]);
+    expect(paths(toggleSelection(off, app))).toEqual(["src", "src/app.ts"]);
+    expect(paths(once)).toEqual(["src/app.ts", "src"]);
+  });
+
+  it("removes every entry of a path and keeps the others in order", () => {
+    const selection = [toSelectedPath(app), toSelectedPath(src), toSelectedPath(app)];
+    expect(paths(removeSelection(selection, "src/app.ts"))).toEqual(["src"]);
+    expect(removeSelection(selection, "other")).toEqual(selection);
+    expect(removeSelection(selection, "other")).not.toBe(selection);
+  });
+});
