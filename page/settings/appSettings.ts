@@ -1,0 +1,63 @@
+// The page's settings record and its store in local storage.
+import { isRecord, readStoredJson, writeStoredJson, type StorageLike } from "../shared/storage";
+
+export type AppearanceMode = "flat" | "glass";
+
+export interface AppSettings {
+  readonly reopenLastProject: boolean;
+  /** Root of the last project opened through the folder picker; never the empty string. */
+  readonly lastProjectRoot: string | null;
+  readonly appearanceMode: AppearanceMode;
+}
+
+export const APP_SETTINGS_KEY = "tessarel:app-settings:v0";
+
+export const defaultAppSettings: AppSettings = {
+  reopenLastProject: true,
+  lastProjectRoot: null,
+  appearanceMode: "flat",
+};
+
+export function isAppearanceMode(value: unknown): value is AppearanceMode {
+  return value === "flat" || value === "glass";
+}
+
+const rootOrNull = (value: unknown): string | null => (typeof value === "string" && value !== "" ? value : null);
+
+/** Repairs a stored value field by field; anything that is not an object gives the defaults. */
+export function normalizeAppSettings(value: unknown): AppSettings {
+  if (!isRecord(value)) return defaultAppSettings;
+  return {
+    reopenLastProject:
+      typeof value.reopenLastProject === "boolean" ? value.reopenLastProject : defaultAppSettings.reopenLastProject,
+    lastProjectRoot: rootOrNull(value.lastProjectRoot),
+    appearanceMode: isAppearanceMode(value.appearanceMode) ? value.appearanceMode : defaultAppSettings.appearanceMode,
+  };
+}
+
+/** The stored settings, or the defaults when they are missing or unreadable. */
+export function loadAppSettings(storage?: StorageLike): AppSettings {
+  return normalizeAppSettings(readStoredJson(APP_SETTINGS_KEY, storage));
+}
+
+/** Writes the normalised record; a failed write is ignored. */
+export function saveAppSettings(settings: AppSettings, storage?: StorageLike): void {
+  writeStoredJson(APP_SETTINGS_KEY, normalizeAppSettings(settings), storage);
+}
+
+export function withReopenLastProject(settings: AppSettings, reopenLastProject: boolean): AppSettings {
+  return { ...settings, reopenLastProject };
+}
+
+export function withAppearanceMode(settings: AppSettings, appearanceMode: AppearanceMode): AppSettings {
+  return { ...settings, appearanceMode };
+}
+
+/** Records the root; an empty or absent root records none. */
+export function withLastProjectRoot(settings: AppSettings, root: string | null | undefined): AppSettings {
+  return { ...settings, lastProjectRoot: rootOrNull(root) };
+}
+
+export function withoutLastProjectRoot(settings: AppSettings): AppSettings {
+  return { ...settings, lastProjectRoot: null };
+}
