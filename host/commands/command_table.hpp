@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -29,6 +30,9 @@ struct CommandContext {
 using CommandJob = std::function<CommandOutcome()>;
 
 bool is_command(std::string_view name);
+
+// The commands' names, in table order.
+std::vector<std::string_view> command_names();
 
 // Decodes `args` (the JSON value the page sent) one key at a time in the table's order. A missing
 // key or a non-string value fails here, naming the command and the key, before any file-system

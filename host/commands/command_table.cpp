@@ -1,0 +1,118 @@
+// The four host commands as data, and the argument decoding they share.
+#include "commands/command_table.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <span>
+#include <vector>
+
+#include "commands/json_text.hpp"
+#include "commands/record_json.hpp"
+#include "project/file_save.hpp"
+#include "project/tree_scan.hpp"
+
+namespace tessarel::host {
+namespace {
+
+using Arguments = std::vector<std::string>;  // the values, in the order of the command's keys
+using Body = CommandOutcome (*)(const Arguments&, const CommandContext&);
+
+struct Command {
+    std::string_view name;
+    std::span<const std::string_view> keys;  // in decoding order
+    Body body;
+};
+
+CommandOutcome read_project_tree(const Arguments& args, const CommandContext&) {
+    auto tree = project::read_project_tree(args[0]);
+    if (!tree) return std::unexpected(std::move(tree.error()));
+    return project_tree_json(*tree);
+}
+
+CommandOutcome read_file_preview(const Arguments& args, const CommandContext&) {
+    auto preview = project::build_file_preview(args[0], args[1]);
+    if (!preview) return std::unexpected(std::move(preview.error()));
+    return file_preview_json(*preview);
+}
+
+CommandOutcome write_file_text(const Arguments& args, const CommandContext&) {
+    auto preview = project::save_file_text(args[0], args[1], args[2], args[3]);
+    if (!preview) return std::unexpected(std::move(preview.error()));
+    return file_preview_json(*preview);
+}
+
+CommandOutcome select_project_root(const Arguments&, const CommandContext& context) {
+    if (!context.pick_folder) {
+        return std::unexpected("Choosing a project folder needs the application window.");
+    }
+    auto chosen = context.pick_folder();
+    if (!chosen) return std::unexpected(std::move(chosen.error()));
+    if (!*chosen) return "null";
+    return json_string(**chosen);
+}
+
+constexpr std::array<std::string_view, 1> kTreeKeys = {"rootPath"};
+constexpr std::array<std::string_view, 2> kPreviewKeys = {"rootPath", "relativePath"};
+constexpr std::array<std::string_view, 4> kWriteKeys = {"rootPath", "relativePath", "content",
+                                                         "expectedVersion"};
+
+constexpr std::array<Command, 4> kCommands = {{
+    {"read_project_tree", kTreeKeys, read_project_tree},
+    {"read_file_preview", kPreviewKeys, read_file_preview},
+    {"write_file_text", kWriteKeys, write_file_text},
+    {"select_project_root", {}, select_project_root},
+}};
+
+const Command* find_command(std::string_view name) {
+    const auto it = std::find_if(kCommands.begin(), kCommands.end(),
+                                 [&](const Command& c) { return c.name == name; });
+    return it == kCommands.end() ? nullptr : &*it;
+}
+
+std::string argument_error(std::string_view command, std::string_view key,
+                           std::string_view problem) {
+    return "Invalid arguments for command " + std::string(command) + ": key " + std::string(key) +
+           " " + std::string(problem) + ".";
+}
+
+}  // namespace
+
+bool is_command(std::string_view name) {
+    return find_command(name) != nullptr;
+}
+
+std::vector<std::string_view> command_names() {
+    std::vector<std::string_view> names;
+    for (const auto& command : kCommands) names.push_back(command.name);
+    return names;
+}
+
+std::expected<CommandJob, std::string> prepare_command(std::string_view name,
+                                                       const nlohmann::json& args,
+                                                       const CommandContext& context) {
+    const Command* command = find_command(name);
+    if (!command) return std::unexpected("Command " + std::string(name) + " not found.");
+    Arguments values;
+    for (const std::string_view key : command->keys) {
+        const auto value = args.is_object() ? args.find(key) : args.end();
+        if (value == args.end()) return std::unexpected(argument_error(name, key, "is missing"));
+        if (!value->is_string()) {
+            return std::unexpected(argument_error(name, key, "must be a string"));
+        }
+        values.push_back(value->get<std::string>());
+    }
+    return CommandJob([command, values = std::move(values), context]() noexcept -> CommandOutcome {
+        try {
+            return command->body(values, context);
+        } catch (const std::exception& e) {
+            return std::unexpected(std::string(e.what()));
+        } catch (...) {
+            return std::unexpected(std::string("The command failed unexpectedly."));
+        }
+    });
+}
+
+}  // namespace tessarel::host

@@ -1,0 +1,102 @@
+#include "commands/record_json.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "commands/json_text.hpp"
+
+namespace tessarel::host {
+namespace {
+
+// Counts the bytes of the answer.
+struct SizeSink {
+    std::size_t size = 0;
+    void put(std::string_view text) { size += text.size(); }
+};
+
+// Writes the answer into a buffer sized by SizeSink.
+struct BufferSink {
+    char* at;
+    void put(std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    }
+};
+
+// One pass over the tree in answer order, with its own stack of open folders. `root_prefix` is
+// the escaped root text with its trailing separator.
+template <typename Sink>
+void put_tree(const project::ProjectTree& tree, std::string_view root_prefix, Sink& sink) {
+    struct Frame {
+        std::uint32_t folder;
+        std::uint32_t next;
+        std::size_t relative_size;  // of the folder's parent, where its own name is cut off again
+    };
+    std::string relative;  // escaped relativePath of the current node
+    std::vector<Frame> frames{{0, 0, 0}};
+    sink.put("[");
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        const project::TreeFolder& folder = tree.folders[frame.folder];
+        if (frame.next == folder.entries.size()) {
+            relative.resize(frame.relative_size);
+            frames.pop_back();
+            sink.put(frames.empty() ? "]" : "]}");
+            continue;
+        }
+        const project::TreeEntry& entry = folder.entries[frame.next++];
+        if (frame.next > 1) sink.put(",");
+        const std::size_t parent_size = relative.size();
+        if (parent_size != 0) relative += '/';
+        const std::size_t name_start = relative.size();
+        append_json_escaped(relative, folder.name_of(entry));
+
+        sink.put(R"({"name":")");
+        sink.put(std::string_view(relative).substr(name_start));
+        sink.put(R"(","absolutePath":")");
+        sink.put(root_prefix);
+        sink.put(relative);
+        sink.put(R"(","relativePath":")");
+        sink.put(relative);
+        if (entry.is_directory()) {
+            sink.put(R"(","isDirectory":true,"children":[)");
+            frames.push_back({entry.folder, 0, parent_size});
+        } else {
+            sink.put(R"(","isDirectory":false})");
+            relative.resize(parent_size);
+        }
+    }
+}
+
+}  // namespace
+
+std::string project_tree_json(const project::ProjectTree& tree) {
+    std::string root_prefix;
+    append_json_escaped(root_prefix, tree.root_path);
+    if (!tree.root_path.ends_with('/')) root_prefix += '/';
+
+    SizeSink size;
+    put_tree(tree, root_prefix, size);
+    std::string json(size.size, '\0');
+    BufferSink buffer{json.data()};
+    put_tree(tree, root_prefix, buffer);
+    return json;
+}
+
+std::string file_preview_json(const project::FilePreview& preview) {
+    const nlohmann::ordered_json record = {
+        {"relativePath", preview.relative_path},
+        {"content", preview.content},
+        {"byteLength", preview.byte_length},
+        {"isTruncated", preview.is_truncated},
+        {"version", preview.version},
+        {"lineSeparator", preview.line_separator},
+        {"canEdit", preview.can_edit},
+    };
+    return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace tessarel::host

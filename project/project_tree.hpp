@@ -1,0 +1,39 @@
+// A scanned project in compact form: every folder's entries in display order. The ProjectNode
+// records the page receives (name, absolutePath, relativePath, isDirectory, children) are spelled
+// out from it: a node's relative path is its ancestors' names and its own joined by "/", and its
+// absolute path is the root text joined with the relative path.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessarel::project {
+
+inline constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
+
+struct TreeEntry {
+    std::uint32_t name_offset = 0;  // into the owning TreeFolder's `names`
+    std::uint32_t name_size = 0;
+    std::uint32_t folder = kNoFolder;  // index into ProjectTree::folders; kNoFolder for a file
+
+    bool is_directory() const { return folder != kNoFolder; }
+};
+
+struct TreeFolder {
+    std::string names;  // the entries' names back to back, as valid UTF-8 text
+    std::vector<TreeEntry> entries;
+
+    std::string_view name_of(const TreeEntry& entry) const {
+        return std::string_view(names).substr(entry.name_offset, entry.name_size);
+    }
+};
+
+struct ProjectTree {
+    std::string root_path;            // the root exactly as the page sent it, as text
+    std::vector<TreeFolder> folders;  // folders[0] holds the root's top-level entries
+};
+
+}  // namespace tessarel::project

@@ -1,0 +1,295 @@
+// The tree scan. Folders are listed with getdents64 relative to their open parent, the kind of
+// each entry comes from the listing itself, and the walk keeps its own work list instead of
+// recursing, so any depth the file system allows scans. Several threads may list folders at once;
+// each listing is complete and sorted on its own, so the tree does not depend on their timing.
+#include "project/tree_scan.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "project/lower_case.hpp"
+#include "project/os_error.hpp"
+#include "project/project_paths.hpp"
+#include "project/scan_rules.hpp"
+#include "project/utf8_text.hpp"
+
+namespace tessarel::project {
+namespace {
+
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr std::size_t kListingBufferWords = 8 * 1024;  // 64 KiB of directory records
+// Folders kept open so that their sub-folders open by name; past this, by full path.
+constexpr int kKeptOpenLimit = 128;
+
+class OpenFolder {
+public:
+    OpenFolder(int fd, std::atomic<int>& open_count) : fd_(fd), open_count_(open_count) {
+        ++open_count_;
+    }
+    ~OpenFolder() {
+        ::close(fd_);
+        --open_count_;
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    std::atomic<int>& open_count_;
+};
+
+struct FolderToScan {
+    std::uint32_t folder = 0;  // the TreeFolder to fill
+    std::string path;          // the root text joined with the folder names, as listed
+    std::size_t name_start = 0;
+    std::shared_ptr<const OpenFolder> parent;  // open parent, when kept
+};
+
+// An entry as listed, before sibling order puts it in place.
+struct Listed {
+    std::uint32_t name_offset;  // in the TreeFolder's names
+    std::uint32_t name_size;
+    std::uint32_t key_offset;  // lower-cased name, in Scratch::keys
+    std::uint32_t key_size;
+    std::uint32_t raw_offset;  // folders only: the name's bytes as listed, in Scratch::raw
+    std::uint32_t raw_size;
+    bool is_directory;
+};
+
+struct SubFolder {
+    std::uint32_t entry;  // position in the sorted entries
+    std::string_view raw_name;
+};
+
+// Buffers a thread reuses from folder to folder.
+struct Scratch {
+    std::unique_ptr<std::uint64_t[]> records = std::make_unique<std::uint64_t[]>(kListingBufferWords);
+    std::string keys;
+    std::string raw;
+    std::vector<Listed> listed;
+    std::vector<std::uint32_t> order;
+    std::vector<SubFolder> sub_folders;  // in listing order
+};
+
+std::uint32_t size32(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
+// The entry's kind from the listing; only a file system that reports none costs a metadata read
+// (which does not follow links).
+std::expected<unsigned char, std::string> entry_kind(int folder_fd, const dirent64& record) {
+    if (record.d_type != DT_UNKNOWN) return record.d_type;
+    struct stat info {};
+    if (fstatat(folder_fd, record.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::unexpected(os_error_text(errno));
+    }
+    if (S_ISLNK(info.st_mode)) return DT_LNK;
+    return S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+}
+
+std::expected<void, std::string> add_entry(int folder_fd, const dirent64& record,
+                                           TreeFolder& folder, Scratch& scratch) {
+    const std::string_view name(record.d_name);
+    if (name == "." || name == "..") return {};
+    const auto kind = entry_kind(folder_fd, record);
+    if (!kind) return std::unexpected(kind.error());
+    if (*kind == DT_LNK) return {};
+    const bool is_directory = *kind == DT_DIR;
+    if (is_directory ? is_ignored_folder_name(name) : is_ignored_file_name(name)) return {};
+
+    Listed entry{};
+    entry.is_directory = is_directory;
+    entry.name_offset = size32(folder.names.size());
+    append_valid_utf8(folder.names, name);
+    entry.name_size = size32(folder.names.size() - entry.name_offset);
+    entry.key_offset = size32(scratch.keys.size());
+    append_lower_case(scratch.keys, folder.name_of({entry.name_offset, entry.name_size}));
+    entry.key_size = size32(scratch.keys.size() - entry.key_offset);
+    if (is_directory) {
+        entry.raw_offset = size32(scratch.raw.size());
+        scratch.raw.append(name);
+        entry.raw_size = size32(name.size());
+    }
+    scratch.listed.push_back(entry);
+    return {};
+}
+
+void put_in_sibling_order(TreeFolder& folder, Scratch& scratch) {
+    const auto key = [&](std::uint32_t i) {
+        const Listed& e = scratch.listed[i];
+        return NodeSortKey{e.is_directory,
+                           std::string_view(scratch.keys).substr(e.key_offset, e.key_size)};
+    };
+    scratch.order.resize(scratch.listed.size());
+    for (std::uint32_t i = 0; i < scratch.order.size(); ++i) scratch.order[i] = i;
+    // Ties keep the listing order, as a stable sort would.
+    std::sort(scratch.order.begin(), scratch.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const auto c = compare_nodes(key(a), key(b));
+        return c < 0 || (c == 0 && a < b);
+    });
+
+    folder.entries.resize(scratch.listed.size());
+    std::vector<std::uint32_t> position(scratch.listed.size());
+    for (std::uint32_t p = 0; p < scratch.order.size(); ++p) {
+        const Listed& e = scratch.listed[scratch.order[p]];
+        folder.entries[p] = TreeEntry{e.name_offset, e.name_size, kNoFolder};
+        position[scratch.order[p]] = p;
+    }
+    scratch.sub_folders.clear();
+    for (std::uint32_t i = 0; i < scratch.listed.size(); ++i) {
+        const Listed& e = scratch.listed[i];
+        if (e.is_directory) {
+            scratch.sub_folders.push_back(
+                {position[i], std::string_view(scratch.raw).substr(e.raw_offset, e.raw_size)});
+        }
+    }
+}
+
+// Lists the open folder `fd` into `folder`, in sibling order; its sub-folders are left in
+// scratch.sub_folders, in listing order.
+std::expected<void, std::string> scan_folder(int fd, TreeFolder& folder, Scratch& scratch) {
+    scratch.keys.clear();
+    scratch.raw.clear();
+    scratch.listed.clear();
+    char* const records = reinterpret_cast<char*>(scratch.records.get());
+    for (;;) {
+        const ssize_t n = getdents64(fd, records, kListingBufferWords * sizeof(std::uint64_t));
+        if (n < 0) return std::unexpected(os_error_text(errno));
+        if (n == 0) break;
+        for (ssize_t pos = 0; pos < n;) {
+            const auto& record = *reinterpret_cast<const dirent64*>(records + pos);
+            pos += record.d_reclen;
+            if (auto added = add_entry(fd, record, folder, scratch); !added) return added;
+        }
+    }
+    put_in_sibling_order(folder, scratch);
+    return {};
+}
+
+class Walk {
+public:
+    explicit Walk(std::string_view root_path) {
+        folders_.emplace_back();
+        pending_.push_back(FolderToScan{0, std::string(root_path), 0, nullptr});
+    }
+
+    std::expected<ProjectTree, std::string> run(std::string_view root_path, unsigned threads) {
+        std::vector<std::jthread> helpers;
+        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back([this] { work(); });
+        work();
+        for (auto& helper : helpers) helper.join();
+        if (failure_) return std::unexpected(std::move(*failure_));
+        ProjectTree tree;
+        tree.root_path = to_valid_utf8(root_path);
+        tree.folders.reserve(folders_.size());
+        for (auto& folder : folders_) tree.folders.push_back(std::move(folder));
+        return tree;
+    }
+
+private:
+    void work() {
+        Scratch scratch;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return failure_ || !pending_.empty() || busy_ == 0; });
+            if (failure_ || pending_.empty()) return;  // failed, or nothing left anywhere
+            FolderToScan item = std::move(pending_.back());
+            pending_.pop_back();
+            TreeFolder& folder = folders_[item.folder];
+            ++busy_;
+            lock.unlock();
+
+            std::shared_ptr<const OpenFolder> opened;
+            auto listed = list(item, folder, scratch, opened);
+            item.parent.reset();
+
+            lock.lock();
+            --busy_;
+            if (!listed) {
+                if (!failure_) failure_ = std::move(listed.error());
+                wake_.notify_all();
+                return;
+            }
+            queue_sub_folders(item, folder, scratch, opened);
+            if (!scratch.sub_folders.empty() || busy_ == 0) wake_.notify_all();
+        }
+    }
+
+    // Opens and lists one folder; a stray exception (out of memory) fails the scan like an error.
+    std::expected<void, std::string> list(const FolderToScan& item, TreeFolder& folder,
+                                          Scratch& scratch,
+                                          std::shared_ptr<const OpenFolder>& opened) noexcept {
+        try {
+            const bool is_root = item.folder == 0;
+            const int fd = item.parent ? openat(item.parent->fd(), item.path.c_str() + item.name_start,
+                                                kOpenFlags | O_NOFOLLOW)
+                                       : open(item.path.c_str(), kOpenFlags | (is_root ? 0 : O_NOFOLLOW));
+            if (fd < 0) {
+                return std::unexpected("Could not read project folder '" + to_valid_utf8(item.path) +
+                                       "': " + os_error_text(errno));
+            }
+            auto handle = std::make_shared<const OpenFolder>(fd, open_count_);
+            auto listed = scan_folder(fd, folder, scratch);
+            if (listed && !scratch.sub_folders.empty() && open_count_ <= kKeptOpenLimit) {
+                opened = std::move(handle);
+            }
+            return listed;
+        } catch (const std::exception& e) {
+            return std::unexpected(std::string(e.what()));
+        }
+    }
+
+    // Called with the lock held. Pushed in reverse so that a single thread takes them in
+    // listing order, which makes its walk the plain depth-first one.
+    void queue_sub_folders(const FolderToScan& item, TreeFolder& folder, Scratch& scratch,
+                           const std::shared_ptr<const OpenFolder>& opened) {
+        const std::size_t name_start = item.path.size() + (item.path.ends_with('/') ? 0 : 1);
+        for (auto sub = scratch.sub_folders.rbegin(); sub != scratch.sub_folders.rend(); ++sub) {
+            const auto index = size32(folders_.size());
+            folders_.emplace_back();
+            folder.entries[sub->entry].folder = index;
+            pending_.push_back(
+                FolderToScan{index, join_path(item.path, sub->raw_name), name_start, opened});
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<FolderToScan> pending_;
+    std::deque<TreeFolder> folders_;
+    unsigned busy_ = 0;
+    std::optional<std::string> failure_;
+    std::atomic<int> open_count_{0};
+};
+
+unsigned thread_count(ScanOptions options) {
+    if (options.threads != 0) return options.threads;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+}  // namespace
+
+std::expected<ProjectTree, std::string> read_project_tree(std::string_view root_path,
+                                                          ScanOptions options) {
+    if (auto valid = validate_project_root(root_path); !valid) return std::unexpected(valid.error());
+    const unsigned threads = thread_count(options);
+    auto tree = Walk(root_path).run(root_path, threads);
+    // With several threads the failure met first need not be the one a depth-first walk meets
+    // first; the serial walk names that one, so the message never depends on timing.
+    if (!tree && threads > 1) return Walk(root_path).run(root_path, 1);
+    return tree;
+}
+
+}  // namespace tessarel::project
