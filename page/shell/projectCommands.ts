@@ -1,0 +1,57 @@
+// The three host commands the workspace uses, each checking the shape of its answer. A failure
+// rejects with the host's message text, or with a description of the unexpected answer.
+import { invoke } from "../shared/host";
+import type { FilePreview, ProjectNode } from "../shared/types";
+
+const isObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+
+function isProjectNode(value: unknown): value is ProjectNode {
+  return (
+    isObject(value) &&
+    typeof value.name === "string" &&
+    typeof value.absolutePath === "string" &&
+    typeof value.relativePath === "string" &&
+    typeof value.isDirectory === "boolean" &&
+    (value.isDirectory ? Array.isArray(value.children) : value.children === undefined)
+  );
+}
+
+function isFilePreview(value: unknown): value is FilePreview {
+  return (
+    isObject(value) &&
+    typeof value.relativePath === "string" &&
+    typeof value.content === "string" &&
+    typeof value.byteLength === "number" &&
+    typeof value.isTruncated === "boolean" &&
+    typeof value.version === "string" &&
+    (value.lineSeparator === "\n" || value.lineSeparator === "\r\n" || value.lineSeparator === "\r") &&
+    typeof value.canEdit === "boolean"
+  );
+}
+
+/** The chosen folder's absolute path, or null when the user cancelled the picker. */
+export async function selectProjectRoot(): Promise<string | null> {
+  const answer = await invoke<unknown>("select_project_root");
+  if (answer === null || answer === undefined) return null;
+  if (typeof answer !== "string") throw new TypeError("select_project_root answered with no path text.");
+  return answer === "" ? null : answer;
+}
+
+/**
+ * The project's top-level nodes. Only the top level is checked: the tree of a large project has
+ * tens of thousands of nodes, and the host builds every level the same way.
+ */
+export async function readProjectTree(rootPath: string): Promise<readonly ProjectNode[]> {
+  const answer = await invoke<unknown>("read_project_tree", { rootPath });
+  if (!Array.isArray(answer) || !answer.every(isProjectNode)) {
+    throw new TypeError("read_project_tree answered with no list of project nodes.");
+  }
+  return answer;
+}
+
+export async function readFilePreview(rootPath: string, relativePath: string): Promise<FilePreview> {
+  const answer = await invoke<unknown>("read_file_preview", { rootPath, relativePath });
+  if (!isFilePreview(answer)) throw new TypeError("read_file_preview answered with no file preview.");
+  return answer;
+}

@@ -1,0 +1,400 @@
+import { describe, expect, it } from "vitest";
+import type { FilePreview, ProjectNode } from "../shared/types";
+import { file, folder } from "../tree/treeFixture";
+import type { PathGroup } from "../selection/pathGroups";
+import type { AppSettings } from "../settings/appSettings";
+import {
+  apply,
+  clampMenuPosition,
+  createInitialState,
+  createViewDeriver,
+  MESSAGES,
+  previewErrorMessage,
+  projectNameFromRoot,
+  storageWriteOf,
+  type WorkspaceEvent,
+  type WorkspaceState,
+} from "./workspaceState";
+
+const SETTINGS: AppSettings = { reopenLastProject: true, lastProjectRoot: null, appearanceMode: "flat" };
+
+function initial(appSettings: Partial<AppSettings> = {}, isNativeRuntime = true): WorkspaceState {
+  return createInitialState({
+    isNativeRuntime,
+    appSettings: { ...SETTINGS, ...appSettings },
+    pluginSettings: { enabledPluginIds: [] },
+  });
+}
+
+const TREE: ProjectNode[] = [
+  folder(".github", [folder(".github/workflows", [file(".github/workflows/ci.yml")])]),
+  folder("src", [folder("src/components", [file("src/components/Menu.tsx")]), file("src/app.ts")]),
+  folder("empty"),
+  file("README.md"),
+];
+const [GITHUB, SRC, EMPTY, README] = TREE as [ProjectNode, ProjectNode, ProjectNode, ProjectNode];
+const APP_TS = file("src/app.ts");
+const WORKFLOWS = folder(".github/workflows", [file(".github/workflows/ci.yml")]);
+
+const GROUP: PathGroup = {
+  id: "path-group:docs",
+  name: "Docs",
+  aliases: [],
+  paths: [
+    { name: "README.md", relativePath: "README.md", absolutePath: "/p/README.md", isDirectory: false },
+    { name: "ci.yml", relativePath: ".github/workflows/ci.yml", absolutePath: "/p/ci.yml", isDirectory: false },
+  ],
+  createdAt: "",
+  updatedAt: "",
+};
+
+function run(state: WorkspaceState, ...events: WorkspaceEvent[]): WorkspaceState {
+  return events.reduce(apply, state);
+}
+
+function opened(extra: Partial<{ scopes: { label: string; relativePath: string }[]; groups: PathGroup[] }> = {}) {
+  return run(initial(), {
+    type: "projectOpened",
+    root: "/p",
+    nodes: TREE,
+    pathGroups: extra.groups ?? [],
+    scopes: extra.scopes ?? [],
+  });
+}
+
+const PREVIEW: FilePreview = {
+  relativePath: "src/app.ts",
+  content: "x",
+  byteLength: 1,
+  isTruncated: false,
+  version: "1:1",
+  lineSeparator: "\n",
+  canEdit: true,
+};
+
+describe("pure helpers", () => {
+  it.each([
+    ["/home/me/projects/tessarel", "tessarel"],
+    ["C:\\Users\\me\\repo\\", "repo"],
+    ["/", "/"],
+    ["\\\\", "\\\\"],
+    ["plain", "plain"],
+    ["/srv//data//", "data"],
+  ])("projectNameFromRoot(%j) is %j", (root, name) => {
+    expect(projectNameFromRoot(root)).toBe(name);
+  });
+
+  it.each([
+    [100, 100, 1100, 720, 100, 100],
+    [1090, 700, 1100, 720, 888, 590],
+    [-5, -5, 1100, 720, 8, 8],
+    [50, 50, 150, 100, 8, 8],
+  ])("clampMenuPosition(%d, %d) in %dx%d is (%d, %d)", (x, y, width, height, cx, cy) => {
+    expect(clampMenuPosition(x, y, { width, height })).toEqual({ x: cx, y: cy });
+  });
+
+  it.each([
+    ["File is too large.", "File is too large."],
+    ["  spaced  ", "  spaced  "],
+    ["   ", MESSAGES.previewFailed],
+    ["", MESSAGES.previewFailed],
+    [new Error("boom"), MESSAGES.previewFailed],
+    [undefined, MESSAGES.previewFailed],
+  ])("previewErrorMessage(%j) is %j", (failure, message) => {
+    expect(previewErrorMessage(failure)).toBe(message);
+  });
+
+  it.each([
+    [{ reopenLastProject: true, lastProjectRoot: "/p" }, "/p"],
+    [{ reopenLastProject: false, lastProjectRoot: "/p" }, null],
+    [{ reopenLastProject: true, lastProjectRoot: null }, null],
+  ])("the startup root of %j is %j", (settings, root) => {
+    expect(initial(settings).startupRoot).toBe(root);
+  });
+});
+
+describe("project lifecycle", () => {
+  it("loading a project resets the view state and keeps the toggles, banners and status", () => {
+    const busy = run(
+      opened(),
+      { type: "hiddenToggled" },
+      { type: "formatChanged", format: "raw" },
+      { type: "searchChanged", query: "app" },
+      { type: "expandToggled", relativePath: "src" },
+      { type: "previewRequested", node: APP_TS, mode: "edit" },
+      { type: "dirtyChanged", isDirty: true },
+      { type: "previewExpandedToggled" },
+      { type: "settingsOpened" },
+      { type: "copyStatusSet", text: "Copied 1 path" },
+      { type: "scopeChanged", relativePath: "src" },
+    );
+    const reloaded = apply(busy, { type: "projectReopened", root: "/q", nodes: [], pathGroups: [GROUP], scopes: [] });
+    expect(reloaded).toMatchObject({
+      projectRoot: "/q",
+      tree: [],
+      pathGroups: [GROUP],
+      activeScopePath: "",
+      searchQuery: "",
+      selectedPaths: [],
+      preview: null,
+      openMode: "preview",
+      hasUnsavedEdits: false,
+      previewRequestCounter: busy.previewRequestCounter + 1,
+      showHidden: true,
+      format: "raw",
+      isPreviewExpanded: true,
+      isSettingsOpen: true,
+      copyStatus: "Copied 1 path",
+    });
+    expect(reloaded.expandedPaths.size).toBe(0);
+  });
+
+  it("records the opened root in the settings but not the reopened one", () => {
+    expect(opened().appSettings.lastProjectRoot).toBe("/p");
+    const reopened = run(
+      initial({ lastProjectRoot: "/old" }),
+      { type: "reopenStarted" },
+      { type: "projectReopened", root: "/old", nodes: [], pathGroups: [], scopes: [] },
+    );
+    expect(reopened.appSettings.lastProjectRoot).toBe("/old");
+    expect(reopened.isLoading).toBe(false);
+  });
+
+  it("keeps the open project when the picker is cancelled or a command fails", () => {
+    const project = run(opened(), { type: "selectToggled", node: README }, { type: "copyStatusSet", text: "x" });
+    const started = apply(project, { type: "openStarted" });
+    expect(started).toMatchObject({ isLoading: true, errorMessage: null, noticeMessage: null, copyStatus: null });
+
+    const cancelled = apply(started, { type: "openCancelled" });
+    expect(cancelled).toMatchObject({ isLoading: false, projectRoot: "/p", selectedPaths: project.selectedPaths });
+
+    const failed = apply(started, { type: "openFailed" });
+    expect(failed).toMatchObject({ isLoading: false, projectRoot: "/p", errorMessage: MESSAGES.openFailed });
+    expect(failed.appSettings).toBe(project.appSettings);
+  });
+
+  it("outside the host an open only shows the notice", () => {
+    const state = run(initial({}, false), { type: "openFailed" }, { type: "openOutsideHost" });
+    expect(state).toMatchObject({ errorMessage: null, noticeMessage: MESSAGES.openOutsideHost, isLoading: false });
+  });
+
+  it.each([
+    ["/gone", null],
+    ["/other", "/other"],
+  ])("a failed reopen of /gone with the recorded root %j leaves %j", (recorded, left) => {
+    const state = run(initial({ lastProjectRoot: recorded }), { type: "reopenStarted" }, { type: "reopenFailed", root: "/gone" });
+    expect(state).toMatchObject({ projectRoot: null, noticeMessage: MESSAGES.reopenFailed, isLoading: false });
+    expect(state.appSettings).toEqual({ ...SETTINGS, lastProjectRoot: left });
+  });
+});
+
+describe("the active scope", () => {
+  const withScopes = () =>
+    run(
+      opened({ scopes: [{ label: "workflows", relativePath: ".github/workflows" }, { label: "src", relativePath: "src" }] }),
+      { type: "hiddenToggled" },
+    );
+
+  it("returns to the project root when hiding entries hides the scope, and stays there", () => {
+    const active = apply(withScopes(), { type: "scopeChanged", relativePath: ".github/workflows" });
+    expect(active.activeScopePath).toBe(".github/workflows");
+    const hidden = apply(active, { type: "hiddenToggled" });
+    expect(hidden.activeScopePath).toBe("");
+    expect(hidden.scopes).toHaveLength(2);
+    expect(apply(hidden, { type: "hiddenToggled" }).activeScopePath).toBe("");
+  });
+
+  it("saves a hidden folder as scope without activating it while hidden entries are hidden", () => {
+    const selected = run(withScopes(), { type: "selectToggled", node: WORKFLOWS }, { type: "hiddenToggled" });
+    const added = apply(
+      { ...selected, scopes: [] },
+      { type: "scopeAdded" },
+    );
+    expect(added.scopes).toEqual([{ label: "workflows", relativePath: ".github/workflows" }]);
+    expect(added.activeScopePath).toBe("");
+  });
+
+  it("activates the first selected folder, also when it was saved before", () => {
+    const state = run(withScopes(), { type: "selectToggled", node: SRC }, { type: "selectToggled", node: EMPTY });
+    const added = apply(state, { type: "scopeAdded" });
+    expect(added.scopes.map((scope) => scope.relativePath)).toEqual([".github/workflows", "src", "empty"]);
+    expect(added.activeScopePath).toBe("src");
+  });
+
+  it("ignores add and remove without a project, without folders or without an active scope", () => {
+    const none = run(initial(), { type: "scopeAdded" }, { type: "scopeRemoved" });
+    expect(none).toEqual(initial());
+    const project = apply(withScopes(), { type: "selectToggled", node: README });
+    expect(apply(project, { type: "scopeAdded" })).toBe(project);
+    expect(apply(project, { type: "scopeRemoved" })).toBe(project);
+  });
+
+  it("removing the active scope forgets it and returns to the root", () => {
+    const state = run(withScopes(), { type: "scopeChanged", relativePath: "src" }, { type: "scopeRemoved" });
+    expect(state.activeScopePath).toBe("");
+    expect(state.scopes.map((scope) => scope.relativePath)).toEqual([".github/workflows"]);
+  });
+
+  it("a path that is no available scope never becomes active", () => {
+    const state = apply(withScopes(), { type: "scopeChanged", relativePath: "nowhere" });
+    expect(state.activeScopePath).toBe("");
+  });
+});
+
+describe("selection, status and menu", () => {
+  it("opening a folder from the menu never collapses it", () => {
+    const once = apply(opened(), { type: "folderOpened", relativePath: "src" });
+    expect([...once.expandedPaths]).toEqual(["src"]);
+    expect(apply(once, { type: "folderOpened", relativePath: "src" })).toBe(once);
+  });
+
+  it("a status clear removes only the same text", () => {
+    const state = apply(opened(), { type: "copyStatusSet", text: "Copied 2 paths" });
+    expect(apply(state, { type: "copyStatusExpired", text: "Copied 1 path" }).copyStatus).toBe("Copied 2 paths");
+    expect(apply(state, { type: "copyStatusExpired", text: "Copied 2 paths" }).copyStatus).toBeNull();
+  });
+
+  it.each([
+    ["   ", MESSAGES.nameGroupFirst, 0],
+    ["  Api    routes ", "Saved Api    routes group", 1],
+  ])("saving the group name %j reports %j", (name, status, count) => {
+    const state = run(opened(), { type: "selectToggled", node: README }, { type: "pathGroupSaved", name });
+    expect(state.copyStatus).toBe(status);
+    expect(state.pathGroups).toHaveLength(count);
+  });
+
+  it("saves, applies and removes groups only where the rules allow", () => {
+    expect(apply(opened(), { type: "pathGroupSaved", name: "Docs" })).toEqual(opened());
+    expect(apply(initial(), { type: "pathGroupRemoved", id: GROUP.id })).toEqual(initial());
+    const applied = apply(opened({ groups: [GROUP] }), { type: "pathGroupApplied", group: GROUP });
+    expect(applied.selectedPaths.map((path) => path.relativePath)).toEqual(["README.md", ".github/workflows/ci.yml"]);
+    expect(applied.copyStatus).toBe("Added Docs group");
+    const removed = apply(applied, { type: "pathGroupRemoved", id: GROUP.id });
+    expect(removed).toMatchObject({ pathGroups: [], copyStatus: null });
+  });
+});
+
+describe("preview requests", () => {
+  it("applies only the answer of the newest request", () => {
+    const first = apply(opened(), { type: "previewRequested", node: APP_TS, mode: "preview" });
+    const second = apply(first, { type: "previewRequested", node: README, mode: "edit" });
+    const stale = apply(second, { type: "previewLoaded", requestId: first.previewRequestCounter, file: PREVIEW });
+    expect(stale).toBe(second);
+    const fresh = apply(second, { type: "previewFailed", requestId: second.previewRequestCounter, failure: "" });
+    expect(fresh.preview).toEqual({ status: "error", node: README, message: MESSAGES.previewFailed });
+    expect(fresh.openMode).toBe("edit");
+  });
+
+  it("drops an answer that arrives after the drawer was closed", () => {
+    const requested = apply(opened(), { type: "previewRequested", node: APP_TS, mode: "preview" });
+    const closed = apply(requested, { type: "previewClosed" });
+    const late = apply(closed, { type: "previewLoaded", requestId: requested.previewRequestCounter, file: PREVIEW });
+    expect(late.preview).toBeNull();
+  });
+
+  it("selects the file it opens, moving nothing that is selected already", () => {
+    const state = run(
+      opened(),
+      { type: "selectToggled", node: APP_TS },
+      { type: "selectToggled", node: README },
+      { type: "copyStatusSet", text: "Copied 2 paths" },
+      { type: "previewRequested", node: APP_TS, mode: "preview" },
+    );
+    expect(state.selectedPaths.map((path) => path.relativePath)).toEqual(["src/app.ts", "README.md"]);
+    expect(state.copyStatus).toBeNull();
+    expect(state.preview).toEqual({ status: "loading", node: APP_TS });
+  });
+
+  it.each([
+    ["a folder", opened(), SRC],
+    ["no project", initial(), APP_TS],
+  ])("does nothing for %s", (_, state, node) => {
+    expect(apply(state, { type: "previewRequested", node, mode: "edit" })).toBe(state);
+  });
+
+  it("a save replaces the file of a ready preview only", () => {
+    const requested = apply(opened(), { type: "previewRequested", node: APP_TS, mode: "edit" });
+    const ready = run(
+      requested,
+      { type: "previewLoaded", requestId: requested.previewRequestCounter, file: PREVIEW },
+      { type: "dirtyChanged", isDirty: true },
+    );
+    const saved = apply(ready, { type: "previewSaved", file: { ...PREVIEW, version: "2:2" } });
+    expect(saved.preview).toEqual({ status: "ready", node: APP_TS, file: { ...PREVIEW, version: "2:2" } });
+    expect(saved.hasUnsavedEdits).toBe(false);
+    const loading = apply(requested, { type: "previewSaved", file: PREVIEW });
+    expect(loading.preview).toBe(requested.preview);
+  });
+});
+
+describe("the derived view", () => {
+  it("describes the header with and without a project and a scope", () => {
+    const derive = createViewDeriver();
+    expect(derive(initial()).header).toEqual({ title: "Project Root", tooltip: undefined, meta: "No root selected" });
+    expect(derive(opened()).header).toEqual({ title: "p", tooltip: "/p", meta: "3 root items" });
+    const scoped = run(opened({ scopes: [{ label: "empty", relativePath: "empty" }] }), {
+      type: "scopeChanged",
+      relativePath: "empty",
+    });
+    expect(derive(scoped).header).toEqual({ title: "empty", tooltip: "empty", meta: "0 scope items" });
+    expect(derive(scoped).shownNodes).toEqual([]);
+    const emptyProject = apply(initial(), { type: "projectOpened", root: "/e", nodes: [], pathGroups: [], scopes: [] });
+    expect(derive(emptyProject).header.meta).toBe("0 root items");
+  });
+
+  it("searches only the scope but finds groups everywhere, counting hidden paths as missing", () => {
+    const derive = createViewDeriver();
+    const state = run(
+      opened({ groups: [GROUP], scopes: [{ label: "src", relativePath: "src" }] }),
+      { type: "scopeChanged", relativePath: "src" },
+      { type: "searchChanged", query: " ME " },
+    );
+    const view = derive(state);
+    expect(view.shownNodes).toEqual(SRC.children);
+    expect(view.searchResults.map((node) => node.relativePath)).toEqual(["src/components/Menu.tsx"]);
+    expect(view.pathGroupResults).toEqual([{ group: GROUP, matchingPathCount: 1, missingPathCount: 1 }]);
+    expect(view.availableScopes).toEqual([{ label: "src", relativePath: "src" }]);
+    expect(derive(apply(state, { type: "hiddenToggled" })).pathGroupResults[0]?.missingPathCount).toBe(0);
+  });
+
+  it("keeps derived values while their inputs are unchanged", () => {
+    const derive = createViewDeriver();
+    const state = opened();
+    const first = derive(state);
+    const second = derive(apply(state, { type: "searchChanged", query: "x" }));
+    expect(second.visibleTree).toBe(first.visibleTree);
+    expect(first.visibleTree).not.toContain(GITHUB);
+  });
+});
+
+describe("storage writes", () => {
+  const project = () => run(opened(), { type: "selectToggled", node: SRC });
+  const cases: [string, WorkspaceState, WorkspaceEvent, string | null][] = [
+    ["a reopen", initial(), { type: "projectReopened", root: "/p", nodes: [], pathGroups: [], scopes: [] }, null],
+    ["an open", initial(), { type: "projectOpened", root: "/p", nodes: [], pathGroups: [], scopes: [] }, "appSettings"],
+    ["a failed reopen of another root", initial({ lastProjectRoot: "/a" }), { type: "reopenFailed", root: "/b" }, null],
+    ["a failed reopen of the recorded root", initial({ lastProjectRoot: "/a" }), { type: "reopenFailed", root: "/a" }, "appSettings"],
+    ["a mode change", initial(), { type: "appearanceModeChanged", mode: "glass" }, "appSettings"],
+    ["a plugin switch", initial(), { type: "pluginEnabledChanged", id: "x", enabled: true }, "pluginSettings"],
+    ["an added scope", project(), { type: "scopeAdded" }, "scopes"],
+    ["an add without folders", opened(), { type: "scopeAdded" }, null],
+    ["a group with a name", project(), { type: "pathGroupSaved", name: "G" }, "pathGroups"],
+    ["a group without a name", project(), { type: "pathGroupSaved", name: " " }, null],
+    ["a group removal without a project", initial(), { type: "pathGroupRemoved", id: "g" }, null],
+    ["a search", project(), { type: "searchChanged", query: "a" }, null],
+  ];
+
+  it.each(cases)("%s writes %j", (_, before, event, store) => {
+    expect(storageWriteOf(before, event, apply(before, event))?.store ?? null).toBe(store);
+  });
+
+  it("writes the scopes again when every selected folder was saved already", () => {
+    const before = { ...project(), scopes: [{ label: "src", relativePath: "src" }] };
+    const after = apply(before, { type: "scopeAdded" });
+    expect(storageWriteOf(before, { type: "scopeAdded" }, after)).toEqual({
+      store: "scopes",
+      root: "/p",
+      value: [{ label: "src", relativePath: "src" }],
+    });
+  });
+});

@@ -1,0 +1,532 @@
+// The workspace's state and its rules: the state record, the one write path `apply(state, event)`,
+// and the values derived from the state. No React, no host bridge, no DOM: the workspace component
+// runs the effects (host calls, clipboard, timers, storage writes) around it.
+import type { FilePreview, ProjectNode, SelectedPath } from "../shared/types";
+import {
+  collectTreePaths,
+  filterHidden,
+  findNode,
+  removeSelection,
+  searchTree,
+  toggleInSet,
+  toggleSelection,
+  toSelectedPath,
+} from "../tree/treeOps";
+import { addScopes, removeScope, scopesFromSelection, type BrowsingScope } from "../tree/scopes";
+import type { CopyFormat } from "../selection/copyFormats";
+import {
+  applyPathGroup,
+  removePathGroup,
+  searchPathGroups,
+  upsertPathGroup,
+  type PathGroup,
+  type PathGroupMatch,
+} from "../selection/pathGroups";
+import {
+  withAppearanceMode,
+  withLastProjectRoot,
+  withoutLastProjectRoot,
+  withReopenLastProject,
+  type AppearanceMode,
+  type AppSettings,
+} from "../settings/appSettings";
+import { setPluginEnabled, type PluginSettings } from "../settings/plugins";
+
+export type OpenMode = "preview" | "edit";
+
+/** What the preview drawer shows. */
+export type PreviewState =
+  | { readonly status: "loading"; readonly node: ProjectNode }
+  | { readonly status: "ready"; readonly node: ProjectNode; readonly file: FilePreview }
+  | { readonly status: "error"; readonly node: ProjectNode; readonly message: string };
+
+/** The open node context menu, at window coordinates in CSS pixels. */
+export interface ContextMenuState {
+  readonly node: ProjectNode;
+  readonly x: number;
+  readonly y: number;
+}
+
+export interface WorkspaceState {
+  readonly isNativeRuntime: boolean;
+  /** The open project's folder; a project is open exactly while this is set. */
+  readonly projectRoot: string | null;
+  readonly tree: readonly ProjectNode[];
+  readonly expandedPaths: ReadonlySet<string>;
+  readonly selectedPaths: readonly SelectedPath[];
+  readonly pathGroups: readonly PathGroup[];
+  readonly scopes: readonly BrowsingScope[];
+  /** Relative path of the browsing scope in use; empty means the project root. */
+  readonly activeScopePath: string;
+  readonly format: CopyFormat;
+  readonly searchQuery: string;
+  readonly showHidden: boolean;
+  readonly errorMessage: string | null;
+  readonly noticeMessage: string | null;
+  readonly copyStatus: string | null;
+  readonly isLoading: boolean;
+  readonly preview: PreviewState | null;
+  readonly openMode: OpenMode;
+  readonly isPreviewExpanded: boolean;
+  readonly hasUnsavedEdits: boolean;
+  readonly isSettingsOpen: boolean;
+  readonly contextMenu: ContextMenuState | null;
+  readonly appSettings: AppSettings;
+  readonly pluginSettings: PluginSettings;
+  readonly previewRequestCounter: number;
+  /** The project to reopen at start, fixed when the workspace is first built. */
+  readonly startupRoot: string | null;
+}
+
+/** The fixed sentences the workspace shows. */
+export const MESSAGES = {
+  openOutsideHost: "Open the standalone desktop app to choose a local project folder.",
+  openFailed: "Could not read project folder.",
+  reopenFailed: "Last project could not be reopened. Choose a project to continue.",
+  previewFailed: "Could not preview this file.",
+  discardEdits: "Discard unsaved file edits?",
+  noPathsSelected: "No paths selected",
+  copyPathsFailed: "Could not copy paths",
+  copiedRelativePath: "Copied relative path",
+  copyPathFailed: "Could not copy path",
+  nameGroupFirst: "Name the group first",
+} as const;
+
+export const copiedPathsMessage = (count: number): string =>
+  `Copied ${count} ${count === 1 ? "path" : "paths"}`;
+export const savedGroupMessage = (name: string): string => `Saved ${name} group`;
+export const addedGroupMessage = (name: string): string => `Added ${name} group`;
+
+/** How long a copy success message stays before it clears itself. */
+export const STATUS_CLEAR_MS = 2500;
+
+export interface InitialInputs {
+  readonly isNativeRuntime: boolean;
+  readonly appSettings: AppSettings;
+  readonly pluginSettings: PluginSettings;
+}
+
+export function createInitialState({ isNativeRuntime, appSettings, pluginSettings }: InitialInputs): WorkspaceState {
+  return {
+    isNativeRuntime,
+    projectRoot: null,
+    tree: [],
+    expandedPaths: new Set(),
+    selectedPaths: [],
+    pathGroups: [],
+    scopes: [],
+    activeScopePath: "",
+    format: "agent_context",
+    searchQuery: "",
+    showHidden: false,
+    errorMessage: null,
+    noticeMessage: null,
+    copyStatus: null,
+    isLoading: false,
+    preview: null,
+    openMode: "preview",
+    isPreviewExpanded: false,
+    hasUnsavedEdits: false,
+    isSettingsOpen: false,
+    contextMenu: null,
+    appSettings,
+    pluginSettings,
+    previewRequestCounter: 0,
+    startupRoot: appSettings.reopenLastProject ? appSettings.lastProjectRoot : null,
+  };
+}
+
+/** A scanned project together with what its stores hold for it. */
+export interface LoadedProject {
+  readonly root: string;
+  readonly nodes: readonly ProjectNode[];
+  readonly pathGroups: readonly PathGroup[];
+  readonly scopes: readonly BrowsingScope[];
+}
+
+export type WorkspaceEvent =
+  | { readonly type: "openOutsideHost" }
+  | { readonly type: "openStarted" }
+  | { readonly type: "openCancelled" }
+  | ({ readonly type: "projectOpened" } & LoadedProject)
+  | { readonly type: "openFailed" }
+  | { readonly type: "reopenStarted" }
+  | ({ readonly type: "projectReopened" } & LoadedProject)
+  | { readonly type: "reopenFailed"; readonly root: string }
+  | { readonly type: "searchChanged"; readonly query: string }
+  | { readonly type: "hiddenToggled" }
+  | { readonly type: "scopeChanged"; readonly relativePath: string }
+  | { readonly type: "scopeAdded" }
+  | { readonly type: "scopeRemoved" }
+  | { readonly type: "expandToggled"; readonly relativePath: string }
+  | { readonly type: "folderOpened"; readonly relativePath: string }
+  | { readonly type: "selectToggled"; readonly node: ProjectNode }
+  | { readonly type: "selectionRemoved"; readonly relativePath: string }
+  | { readonly type: "selectionCleared" }
+  | { readonly type: "formatChanged"; readonly format: CopyFormat }
+  | { readonly type: "copyStatusSet"; readonly text: string | null }
+  | { readonly type: "copyStatusExpired"; readonly text: string }
+  | { readonly type: "pathGroupSaved"; readonly name: string }
+  | { readonly type: "pathGroupApplied"; readonly group: PathGroup }
+  | { readonly type: "pathGroupRemoved"; readonly id: string }
+  | { readonly type: "previewRequested"; readonly node: ProjectNode; readonly mode: OpenMode }
+  | { readonly type: "previewLoaded"; readonly requestId: number; readonly file: FilePreview }
+  | { readonly type: "previewFailed"; readonly requestId: number; readonly failure: unknown }
+  | { readonly type: "previewSaved"; readonly file: FilePreview }
+  | { readonly type: "previewClosed" }
+  | { readonly type: "previewExpandedToggled" }
+  | { readonly type: "dirtyChanged"; readonly isDirty: boolean }
+  | { readonly type: "settingsOpened" }
+  | { readonly type: "settingsClosed" }
+  | { readonly type: "contextMenuOpened"; readonly node: ProjectNode; readonly x: number; readonly y: number }
+  | { readonly type: "contextMenuClosed" }
+  | { readonly type: "reopenSettingChanged"; readonly enabled: boolean }
+  | { readonly type: "appearanceModeChanged"; readonly mode: AppearanceMode }
+  | { readonly type: "pluginEnabledChanged"; readonly id: string; readonly enabled: boolean };
+
+type EventOf<K extends WorkspaceEvent["type"]> = Extract<WorkspaceEvent, { type: K }>;
+type Handlers = { readonly [K in WorkspaceEvent["type"]]: (state: WorkspaceState, event: EventOf<K>) => WorkspaceState };
+
+// ---- Guards shared by the operations and by the regions' enabled states ----
+
+export const hasProject = (state: WorkspaceState): boolean => state.projectRoot !== null;
+
+export const canAddScope = (state: WorkspaceState): boolean =>
+  hasProject(state) && !state.isLoading && state.selectedPaths.some((path) => path.isDirectory);
+
+export const canRemoveScope = (state: WorkspaceState): boolean =>
+  hasProject(state) && !state.isLoading && state.activeScopePath !== "";
+
+export const canSavePathGroup = (state: WorkspaceState): boolean =>
+  hasProject(state) && state.selectedPaths.length > 0;
+
+// ---- Derived values ----
+
+/** The project's display name: the last non-empty piece of the root, separators "/" or "\". */
+export function projectNameFromRoot(root: string): string {
+  const pieces = root.replaceAll("\\", "/").split("/").filter((piece) => piece !== "");
+  return pieces.at(-1) ?? root;
+}
+
+/** The saved scopes, in saved order, whose path names a folder of the visible tree. */
+export function availableScopesOf(
+  visibleTree: readonly ProjectNode[],
+  scopes: readonly BrowsingScope[],
+): BrowsingScope[] {
+  return scopes.filter((scope) => findNode(visibleTree, scope.relativePath)?.isDirectory === true);
+}
+
+export function activeScopeNodeOf(visibleTree: readonly ProjectNode[], activeScopePath: string): ProjectNode | null {
+  return activeScopePath === "" ? null : (findNode(visibleTree, activeScopePath) ?? null);
+}
+
+export function shownNodesOf(
+  visibleTree: readonly ProjectNode[],
+  activeScopeNode: ProjectNode | null,
+): readonly ProjectNode[] {
+  return activeScopeNode?.children ?? visibleTree;
+}
+
+/** The tree panel header: heading text, its tooltip, and the count line. */
+export interface WorkspaceHeader {
+  readonly title: string;
+  readonly tooltip: string | undefined;
+  readonly meta: string;
+}
+
+export function workspaceHeaderOf(
+  state: WorkspaceState,
+  shownCount: number,
+  hasActiveScopeNode: boolean,
+): WorkspaceHeader {
+  const scopePath = state.activeScopePath === "" ? null : state.activeScopePath;
+  const root = state.projectRoot;
+  return {
+    title: scopePath ?? (root === null ? "Project Root" : projectNameFromRoot(root)),
+    tooltip: scopePath ?? root ?? undefined,
+    meta: root === null ? "No root selected" : `${shownCount} ${hasActiveScopeNode ? "scope" : "root"} items`,
+  };
+}
+
+/** Everything the regions need that is computed from the state rather than stored in it. */
+export interface WorkspaceView {
+  readonly projectName: string | null;
+  readonly visibleTree: readonly ProjectNode[];
+  readonly availableScopes: readonly BrowsingScope[];
+  readonly activeScopeNode: ProjectNode | null;
+  readonly shownNodes: readonly ProjectNode[];
+  readonly searchResults: readonly ProjectNode[];
+  readonly pathGroupResults: readonly PathGroupMatch[];
+  readonly selectedFolderScopes: readonly BrowsingScope[];
+  readonly header: WorkspaceHeader;
+}
+
+/** Remembers the last result and recomputes only when an argument changes identity. */
+function memoizeLast<A extends readonly unknown[], R>(compute: (...args: A) => R): (...args: A) => R {
+  let last: { args: A; result: R } | undefined;
+  return (...args: A) => {
+    if (last && last.args.length === args.length && last.args.every((arg, i) => Object.is(arg, args[i]))) {
+      return last.result;
+    }
+    const result = compute(...args);
+    last = { args, result };
+    return result;
+  };
+}
+
+/**
+ * Builds a derivation of the view from the state that recomputes each value only when one of its
+ * inputs changed, so that typing into the search box does not filter the whole tree again.
+ */
+export function createViewDeriver(): (state: WorkspaceState) => WorkspaceView {
+  const projectName = memoizeLast((root: string | null) => (root === null ? null : projectNameFromRoot(root)));
+  const visibleTree = memoizeLast(filterHidden);
+  const availableScopes = memoizeLast(availableScopesOf);
+  const activeScopeNode = memoizeLast(activeScopeNodeOf);
+  const shownNodes = memoizeLast(shownNodesOf);
+  const knownPaths = memoizeLast(collectTreePaths);
+  const searchResults = memoizeLast(searchTree);
+  const pathGroupResults = memoizeLast(
+    (groups: readonly PathGroup[], query: string, tree: readonly ProjectNode[]) =>
+      // The set of present paths is only needed once a query can match something.
+      query.trim() === "" ? [] : searchPathGroups(groups, query, knownPaths(tree)),
+  );
+  const selectedFolderScopes = memoizeLast(scopesFromSelection);
+
+  return (state) => {
+    const visible = visibleTree(state.tree, state.showHidden);
+    const scopeNode = activeScopeNode(visible, state.activeScopePath);
+    const shown = shownNodes(visible, scopeNode);
+    return {
+      projectName: projectName(state.projectRoot),
+      visibleTree: visible,
+      availableScopes: availableScopes(visible, state.scopes),
+      activeScopeNode: scopeNode,
+      shownNodes: shown,
+      searchResults: searchResults(shown, state.searchQuery),
+      pathGroupResults: pathGroupResults(state.pathGroups, state.searchQuery, visible),
+      selectedFolderScopes: selectedFolderScopes(state.selectedPaths),
+      header: workspaceHeaderOf(state, shown.length, scopeNode !== null),
+    };
+  };
+}
+
+// ---- Pure helpers of the operations ----
+
+/**
+ * Keeps the context menu of 204 by 122 CSS pixels 8 pixels inside the window; on a window smaller
+ * than the menu and its margins the 8-pixel minimum wins.
+ */
+export function clampMenuPosition(
+  x: number,
+  y: number,
+  viewport: { readonly width: number; readonly height: number },
+): { x: number; y: number } {
+  const margin = 8;
+  return {
+    x: Math.max(margin, Math.min(x, viewport.width - 204 - margin)),
+    y: Math.max(margin, Math.min(y, viewport.height - 122 - margin)),
+  };
+}
+
+/** The drawer's text for a failed preview read: a usable host message, else the fixed sentence. */
+export function previewErrorMessage(failure: unknown): string {
+  return typeof failure === "string" && failure.trim() !== "" ? failure : MESSAGES.previewFailed;
+}
+
+// ---- The rules ----
+
+/** Installs a scanned project: fresh selection, search, expansion and scope; the drawer closes. */
+function loadProject(state: WorkspaceState, project: LoadedProject): WorkspaceState {
+  return {
+    ...state,
+    projectRoot: project.root,
+    tree: project.nodes,
+    pathGroups: project.pathGroups,
+    scopes: project.scopes,
+    activeScopePath: "",
+    searchQuery: "",
+    expandedPaths: new Set(),
+    selectedPaths: [],
+    preview: null,
+    openMode: "preview",
+    hasUnsavedEdits: false,
+    previewRequestCounter: state.previewRequestCounter + 1,
+  };
+}
+
+const handlers: Handlers = {
+  openOutsideHost: (s) => ({ ...s, errorMessage: null, noticeMessage: MESSAGES.openOutsideHost }),
+  openStarted: (s) => ({ ...s, isLoading: true, errorMessage: null, noticeMessage: null, copyStatus: null }),
+  openCancelled: (s) => ({ ...s, isLoading: false }),
+  projectOpened: (s, e) => ({
+    ...loadProject(s, e),
+    appSettings: withLastProjectRoot(s.appSettings, e.root),
+    isLoading: false,
+  }),
+  openFailed: (s) => ({ ...s, errorMessage: MESSAGES.openFailed, isLoading: false }),
+  reopenStarted: (s) => ({ ...s, isLoading: true, errorMessage: null, copyStatus: null }),
+  projectReopened: (s, e) => ({ ...loadProject(s, e), noticeMessage: null, isLoading: false }),
+  reopenFailed: (s, e) => ({
+    ...s,
+    noticeMessage: MESSAGES.reopenFailed,
+    appSettings: s.appSettings.lastProjectRoot === e.root ? withoutLastProjectRoot(s.appSettings) : s.appSettings,
+    isLoading: false,
+  }),
+
+  searchChanged: (s, e) => ({ ...s, searchQuery: e.query }),
+  hiddenToggled: (s) => ({ ...s, showHidden: !s.showHidden }),
+  scopeChanged: (s, e) => ({ ...s, activeScopePath: e.relativePath }),
+  scopeAdded: (s) => {
+    const added = scopesFromSelection(s.selectedPaths);
+    const first = added[0];
+    if (!hasProject(s) || first === undefined) return s;
+    return { ...s, scopes: addScopes(s.scopes, added), activeScopePath: first.relativePath };
+  },
+  scopeRemoved: (s) =>
+    !hasProject(s) || s.activeScopePath === ""
+      ? s
+      : { ...s, scopes: removeScope(s.scopes, s.activeScopePath), activeScopePath: "" },
+
+  expandToggled: (s, e) => ({ ...s, expandedPaths: toggleInSet(s.expandedPaths, e.relativePath) }),
+  folderOpened: (s, e) =>
+    s.expandedPaths.has(e.relativePath) ? s : { ...s, expandedPaths: new Set(s.expandedPaths).add(e.relativePath) },
+  selectToggled: (s, e) => ({ ...s, selectedPaths: toggleSelection(s.selectedPaths, e.node), copyStatus: null }),
+  selectionRemoved: (s, e) => ({
+    ...s,
+    selectedPaths: removeSelection(s.selectedPaths, e.relativePath),
+    copyStatus: null,
+  }),
+  selectionCleared: (s) => ({ ...s, selectedPaths: [], copyStatus: null }),
+  formatChanged: (s, e) => ({ ...s, format: e.format }),
+  copyStatusSet: (s, e) => ({ ...s, copyStatus: e.text }),
+  copyStatusExpired: (s, e) => (s.copyStatus === e.text ? { ...s, copyStatus: null } : s),
+
+  pathGroupSaved: (s, e) => {
+    if (!canSavePathGroup(s)) return s;
+    const name = e.name.trim();
+    if (name === "") return { ...s, copyStatus: MESSAGES.nameGroupFirst };
+    return {
+      ...s,
+      pathGroups: upsertPathGroup(s.pathGroups, name, s.selectedPaths),
+      copyStatus: savedGroupMessage(name),
+    };
+  },
+  pathGroupApplied: (s, e) => ({
+    ...s,
+    selectedPaths: applyPathGroup(s.selectedPaths, e.group),
+    copyStatus: addedGroupMessage(e.group.name),
+  }),
+  pathGroupRemoved: (s, e) =>
+    hasProject(s) ? { ...s, pathGroups: removePathGroup(s.pathGroups, e.id), copyStatus: null } : s,
+
+  previewRequested: (s, e) => {
+    if (!hasProject(s) || e.node.isDirectory) return s;
+    const isSelected = s.selectedPaths.some((path) => path.relativePath === e.node.relativePath);
+    return {
+      ...s,
+      openMode: e.mode,
+      previewRequestCounter: s.previewRequestCounter + 1,
+      selectedPaths: isSelected ? s.selectedPaths : [...s.selectedPaths, toSelectedPath(e.node)],
+      copyStatus: null,
+      preview: { status: "loading", node: e.node },
+    };
+  },
+  previewLoaded: (s, e) =>
+    e.requestId !== s.previewRequestCounter || s.preview === null
+      ? s
+      : { ...s, preview: { status: "ready", node: s.preview.node, file: e.file } },
+  previewFailed: (s, e) =>
+    e.requestId !== s.previewRequestCounter || s.preview === null
+      ? s
+      : { ...s, preview: { status: "error", node: s.preview.node, message: previewErrorMessage(e.failure) } },
+  previewSaved: (s, e) => ({
+    ...s,
+    preview: s.preview?.status === "ready" ? { ...s.preview, file: e.file } : s.preview,
+    hasUnsavedEdits: false,
+  }),
+  previewClosed: (s) => ({
+    ...s,
+    preview: null,
+    openMode: "preview",
+    hasUnsavedEdits: false,
+    previewRequestCounter: s.previewRequestCounter + 1,
+  }),
+  previewExpandedToggled: (s) => ({ ...s, isPreviewExpanded: !s.isPreviewExpanded }),
+  dirtyChanged: (s, e) => ({ ...s, hasUnsavedEdits: e.isDirty }),
+
+  settingsOpened: (s) => ({ ...s, isSettingsOpen: true }),
+  settingsClosed: (s) => ({ ...s, isSettingsOpen: false }),
+  contextMenuOpened: (s, e) => ({ ...s, contextMenu: { node: e.node, x: e.x, y: e.y } }),
+  contextMenuClosed: (s) => (s.contextMenu === null ? s : { ...s, contextMenu: null }),
+
+  reopenSettingChanged: (s, e) => ({ ...s, appSettings: withReopenLastProject(s.appSettings, e.enabled) }),
+  appearanceModeChanged: (s, e) => ({ ...s, appSettings: withAppearanceMode(s.appSettings, e.mode) }),
+  pluginEnabledChanged: (s, e) => ({ ...s, pluginSettings: setPluginEnabled(s.pluginSettings, e.id, e.enabled) }),
+};
+
+/**
+ * The active scope must always be one of the available scopes; otherwise the view returns to the
+ * project root. Checked only when one of its inputs changed.
+ */
+function resetUnavailableScope(before: WorkspaceState, after: WorkspaceState): WorkspaceState {
+  if (after.activeScopePath === "") return after;
+  const inputsUnchanged =
+    before.activeScopePath === after.activeScopePath &&
+    before.tree === after.tree &&
+    before.showHidden === after.showHidden &&
+    before.scopes === after.scopes;
+  if (inputsUnchanged) return after;
+  const visible = filterHidden(after.tree, after.showHidden);
+  const isAvailable = availableScopesOf(visible, after.scopes).some(
+    (scope) => scope.relativePath === after.activeScopePath,
+  );
+  return isAvailable ? after : { ...after, activeScopePath: "" };
+}
+
+/** The one write path of the workspace state. An event that changes nothing returns the same state. */
+export function apply(state: WorkspaceState, event: WorkspaceEvent): WorkspaceState {
+  const handle = handlers[event.type] as (s: WorkspaceState, e: WorkspaceEvent) => WorkspaceState;
+  return resetUnavailableScope(state, handle(state, event));
+}
+
+/** A write to one of the page stores that an applied event calls for. */
+export type StorageWrite =
+  | { readonly store: "appSettings"; readonly value: AppSettings }
+  | { readonly store: "pluginSettings"; readonly value: PluginSettings }
+  | { readonly store: "scopes"; readonly root: string; readonly value: readonly BrowsingScope[] }
+  | { readonly store: "pathGroups"; readonly root: string; readonly value: readonly PathGroup[] };
+
+type WriteRule = (before: WorkspaceState, after: WorkspaceState) => StorageWrite | null;
+
+const settingsWrite: WriteRule = (before, after) =>
+  after.appSettings === before.appSettings ? null : { store: "appSettings", value: after.appSettings };
+const pluginsWrite: WriteRule = (before, after) =>
+  after.pluginSettings === before.pluginSettings ? null : { store: "pluginSettings", value: after.pluginSettings };
+// Adding scopes that are all saved already still writes the list: any accepted add or removal counts.
+const scopesWrite: WriteRule = (before, after) =>
+  after === before || before.projectRoot === null
+    ? null
+    : { store: "scopes", root: before.projectRoot, value: after.scopes };
+const groupsWrite: WriteRule = (before, after) =>
+  after.pathGroups === before.pathGroups || before.projectRoot === null
+    ? null
+    : { store: "pathGroups", root: before.projectRoot, value: after.pathGroups };
+
+// Only these events write; loading a project never writes back what its stores gave.
+const writeRules: { readonly [K in WorkspaceEvent["type"]]?: WriteRule } = {
+  projectOpened: settingsWrite,
+  reopenFailed: settingsWrite,
+  reopenSettingChanged: settingsWrite,
+  appearanceModeChanged: settingsWrite,
+  pluginEnabledChanged: pluginsWrite,
+  scopeAdded: scopesWrite,
+  scopeRemoved: scopesWrite,
+  pathGroupSaved: groupsWrite,
+  pathGroupRemoved: groupsWrite,
+};
+
+/** What must be saved after event turned before into after. */
+export function storageWriteOf(before: WorkspaceState, event: WorkspaceEvent, after: WorkspaceState): StorageWrite | null {
+  return writeRules[event.type]?.(before, after) ?? null;
+}
