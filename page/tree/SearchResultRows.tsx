@@ -1,0 +1,74 @@
+// The two kinds of rows of the search view: a matching path group and a matching node.
+import { memo, type MouseEvent } from "react";
+import { Layers } from "lucide-react";
+import type { ProjectNode } from "../shared/types";
+import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
+import { NodeIcon } from "./NodeIcon";
+import { isFirstClick } from "./clickCount";
+
+/** "3 paths, 2 path matches, 1 missing": the small line of a path-group result. */
+export function pathGroupMatchSummary(match: PathGroupMatch): string {
+  const count = match.group.paths.length;
+  let text = `${count} ${count === 1 ? "path" : "paths"}`;
+  if (match.matchingPathCount > 0) text += `, ${match.matchingPathCount} path matches`;
+  if (match.missingPathCount > 0) text += `, ${match.missingPathCount} missing`;
+  return text;
+}
+
+export const PathGroupResultRow = memo(function PathGroupResultRow({
+  match,
+  onApplyPathGroup,
+}: {
+  match: PathGroupMatch;
+  onApplyPathGroup: (group: PathGroup) => void;
+}) {
+  const { group } = match;
+  return (
+    <button
+      type="button"
+      className="search-result-row path-group-result-row"
+      title={`Add ${group.name} path group`}
+      onClick={() => onApplyPathGroup(group)}
+    >
+      <Layers className="path-group-search-icon" size={16} aria-hidden="true" />
+      <span className="search-result-body">
+        <strong>{group.name}</strong>
+        <small>{pathGroupMatchSummary(match)}</small>
+      </span>
+    </button>
+  );
+});
+
+export interface NodeResultRowProps {
+  node: ProjectNode;
+  isSelected: boolean;
+  onToggleSelect: (node: ProjectNode) => void;
+  onPreviewFile: (node: ProjectNode) => void;
+  onOpenContextMenu: (node: ProjectNode, event: MouseEvent) => void;
+}
+
+export const NodeResultRow = memo(function NodeResultRow({
+  node,
+  isSelected,
+  onToggleSelect,
+  onPreviewFile,
+  onOpenContextMenu,
+}: NodeResultRowProps) {
+  return (
+    <button
+      type="button"
+      className={isSelected ? "search-result-row selected" : "search-result-row"}
+      title={node.relativePath}
+      onClick={(event) => {
+        if (isFirstClick(event)) onToggleSelect(node);
+      }}
+      onDoubleClick={() => {
+        if (!node.isDirectory) onPreviewFile(node);
+      }}
+      onContextMenu={(event) => onOpenContextMenu(node, event)}
+    >
+      <NodeIcon name={node.name} relativePath={node.relativePath} isDirectory={node.isDirectory} isOpen={false} size={16} />
+      <span>{node.relativePath}</span>
+    </button>
+  );
+});

@@ -1,0 +1,63 @@
+// The search view: the number of matches, then the matching path groups and the matching nodes.
+// Only the node rows in view are built.
+import type { MouseEvent } from "react";
+import type { ProjectNode } from "../shared/types";
+import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
+import { NodeResultRow, PathGroupResultRow } from "./SearchResultRows";
+import { Spacer } from "./Spacer";
+import { useViewportMetrics } from "./useViewportMetrics";
+import { visibleWindow } from "./visibleRows";
+
+/** Height of a node result row before one has been measured. */
+const RESULT_ROW_HEIGHT = 30;
+
+export interface SearchViewProps {
+  searchResults: readonly ProjectNode[];
+  pathGroupResults: readonly PathGroupMatch[];
+  selectedSet: ReadonlySet<string>;
+  onToggleSelect: (node: ProjectNode) => void;
+  onApplyPathGroup: (group: PathGroup) => void;
+  onPreviewFile: (node: ProjectNode) => void;
+  onOpenContextMenu: (node: ProjectNode, event: MouseEvent) => void;
+}
+
+export function SearchView(props: SearchViewProps) {
+  const { searchResults, pathGroupResults, selectedSet } = props;
+  const { scrollRef, blockRef, metrics } = useViewportMetrics(
+    RESULT_ROW_HEIGHT,
+    ".search-result-row:not(.path-group-result-row)",
+  );
+  const total = pathGroupResults.length + searchResults.length;
+  const rowWindow = visibleWindow(searchResults.length, metrics);
+  const shown = searchResults.slice(rowWindow.start, rowWindow.end);
+  return (
+    <section ref={scrollRef} className="tree-list" aria-label="Search results">
+      <div className="panel-kicker">{total} matches</div>
+      {total === 0 ? (
+        <div className="inline-empty">No matches found.</div>
+      ) : (
+        <>
+          {pathGroupResults.map((match, index) => (
+            <PathGroupResultRow key={`${index}:${match.group.id}`} match={match} onApplyPathGroup={props.onApplyPathGroup} />
+          ))}
+          <div ref={(element) => void (blockRef.current = element)}>
+            {rowWindow.start > 0 && <Spacer rows={rowWindow.start} rowHeight={metrics.rowHeight} />}
+            {shown.map((node) => (
+              <NodeResultRow
+                key={node.relativePath}
+                node={node}
+                isSelected={selectedSet.has(node.relativePath)}
+                onToggleSelect={props.onToggleSelect}
+                onPreviewFile={props.onPreviewFile}
+                onOpenContextMenu={props.onOpenContextMenu}
+              />
+            ))}
+            {rowWindow.end < searchResults.length && (
+              <Spacer rows={searchResults.length - rowWindow.end} rowHeight={metrics.rowHeight} />
+            )}
+          </div>
+        </>
+      )}
+    </section>
+  );
+}

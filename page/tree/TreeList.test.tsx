@@ -1,0 +1,229 @@
+import { fireEvent, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
+import type { ProjectNode } from "../shared/types";
+import { toSelectedPath } from "./treeOps";
+import { file, folder } from "./treeFixture";
+import { TreeList, type TreeListProps } from "./TreeList";
+import { UNMEASURED_ROWS } from "./visibleRows";
+
+const appTs = file("src/app.ts");
+const src = folder("src", [appTs, folder("src/empty")]);
+const readme = file("README.md");
+const nodes = [src, readme];
+
+function renderList(overrides: Partial<TreeListProps> = {}) {
+  const props: TreeListProps = {
+    nodes,
+    searchResults: [],
+    pathGroupResults: [],
+    hasProject: true,
+    canOpenProject: true,
+    isLoading: false,
+    query: "",
+    expandedPaths: new Set(),
+    selectedPaths: [],
+    onToggleExpand: vi.fn(),
+    onToggleSelect: vi.fn(),
+    onApplyPathGroup: vi.fn(),
+    onPreviewFile: vi.fn(),
+    onOpenContextMenu: vi.fn(),
+    onOpenProject: vi.fn(),
+    ...overrides,
+  };
+  const view = render(<TreeList {...props} />);
+  return { props, ...view };
+}
+
+function group(name: string, paths: ProjectNode[]): PathGroup {
+  return { id: `path-group:${name}`, name, aliases: [], paths: paths.map(toSelectedPath), createdAt: "", updatedAt: "" };
+}
+
+const rowOf = (name: string) => screen.getByText(name).closest(".tree-row") as HTMLElement;
+
+describe("TreeList: what is shown", () => {
+  it("shows the scanning message while loading, even with a query and no project", () => {
+    renderList({ isLoading: true, query: "src", hasProject: false });
+    expect(screen.getByText("Scanning project...")).toHaveClass("inline-empty");
+    expect(screen.queryByRole("region")).not.toBeInTheDocument();
+  });
+
+  it("invites to open a project inside the host", async () => {
+    const { props } = renderList({ hasProject: false });
+    expect(screen.getByText("No root selected")).toHaveClass("empty-kicker");
+    expect(screen.getByRole("heading", { level: 1, name: "Open a project root." })).toBeInTheDocument();
+    expect(screen.getByText("Choose a local root to browse relative paths.")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Open Project" }));
+    expect(props.onOpenProject).toHaveBeenCalledTimes(1);
+  });
+
+  it("explains the browser preview without a button", () => {
+    renderList({ hasProject: false, canOpenProject: false });
+    expect(screen.getByText("Browser preview")).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "Desktop app required." })).toBeInTheDocument();
+    expect(screen.getByText("The web preview cannot use the native folder picker.")).toBeInTheDocument();
+    expect(screen.queryByRole("button")).not.toBeInTheDocument();
+  });
+
+  it("shows the tree for a query of blanks and the empty message for no nodes", () => {
+    const { rerender, props } = renderList({ query: "   " });
+    expect(screen.getByRole("region", { name: "Project tree" })).toHaveClass("tree-list");
+    rerender(<TreeList {...props} nodes={[]} />);
+    expect(screen.getByText("No files found.")).toHaveClass("inline-empty");
+  });
+
+  it("counts the matches and says when there are none", () => {
+    const { rerender, props } = renderList({ query: "app", searchResults: [appTs] });
+    const results = screen.getByRole("region", { name: "Search results" });
+    expect(within(results).getByText("1 matches")).toHaveClass("panel-kicker");
+    rerender(<TreeList {...props} searchResults={[]} />);
+    expect(screen.getByText("0 matches")).toBeInTheDocument();
+    expect(screen.getByText("No matches found.")).toHaveClass("inline-empty");
+  });
+});
+
+describe("TreeList: tree rows", () => {
+  it("nests an expanded folder's children in a group and marks selected rows", () => {
+    renderList({ expandedPaths: new Set(["src", "src/empty"]), selectedPaths: [toSelectedPath(appTs)] });
+    const children = screen.getByRole("group");
+    expect(within(children).getByText("app.ts")).toBeInTheDocument();
+    expect(rowOf("app.ts")).toHaveClass("tree-row selected");
+    expect(rowOf("app.ts").style.getPropertyValue("--depth")).toBe("1");
+    expect(rowOf("src").style.getPropertyValue("--depth")).toBe("0");
+    expect(within(rowOf("app.ts")).getByRole("checkbox", { name: "Select src/app.ts" })).toBeChecked();
+    // The empty folder is expanded: its caret says so, and nothing is shown beneath it.
+    expect(within(rowOf("empty")).getByRole("button", { name: "Collapse folder" })).toHaveAttribute(
+      "title",
+      "Collapse folder",
+    );
+    expect(screen.getAllByRole("group")).toHaveLength(1);
+  });
+
+  it("gives a file a disabled caret without tooltip and a folder an expand caret", async () => {
+    const { props } = renderList();
+    const fileCaret = within(rowOf("README.md")).getByRole("button", { name: "File" });
+    expect(fileCaret).toBeDisabled();
+    expect(fileCaret).not.toHaveAttribute("title");
+    expect(fileCaret).toBeEmptyDOMElement();
+    await userEvent.click(within(rowOf("src")).getByRole("button", { name: "Expand folder" }));
+    expect(props.onToggleExpand).toHaveBeenCalledWith("src");
+  });
+
+  it("expands a folder by its name and selects it only by its checkbox", async () => {
+    const { props } = renderList();
+    const main = within(rowOf("src")).getByTitle("src");
+    await userEvent.dblClick(main);
+    expect(props.onToggleExpand).toHaveBeenCalledTimes(1);
+    expect(props.onToggleSelect).not.toHaveBeenCalled();
+    expect(props.onPreviewFile).not.toHaveBeenCalled();
+    await userEvent.click(within(rowOf("src")).getByRole("checkbox"));
+    expect(props.onToggleSelect).toHaveBeenCalledWith(src);
+  });
+
+  it("selects a file on the first click and previews it on a double click", async () => {
+    const { props } = renderList();
+    await userEvent.dblClick(within(rowOf("README.md")).getByTitle("README.md"));
+    expect(props.onToggleSelect).toHaveBeenCalledTimes(1);
+    expect(props.onToggleSelect).toHaveBeenCalledWith(readme);
+    expect(props.onPreviewFile).toHaveBeenCalledTimes(1);
+    expect(props.onPreviewFile).toHaveBeenCalledWith(readme);
+  });
+
+  it("reports a context request anywhere on the row", () => {
+    const { props } = renderList();
+    fireEvent.contextMenu(within(rowOf("README.md")).getByRole("checkbox"));
+    expect(props.onOpenContextMenu).toHaveBeenCalledWith(readme, expect.objectContaining({ type: "contextmenu" }));
+  });
+});
+
+describe("TreeList: search view", () => {
+  const groupMatch: PathGroupMatch = {
+    group: group("api", [appTs, readme, file("gone.ts")]),
+    matchingPathCount: 1,
+    missingPathCount: 1,
+  };
+
+  it("lists group results before node results, with their texts", async () => {
+    const { props } = renderList({ query: "app", pathGroupResults: [groupMatch], searchResults: [src, appTs] });
+    expect(screen.getByText("3 matches")).toBeInTheDocument();
+    const rows = screen.getAllByRole("button");
+    expect(rows.map((row) => row.getAttribute("title"))).toEqual(["Add api path group", "src", "src/app.ts"]);
+    expect(rows[0]).toHaveClass("search-result-row path-group-result-row");
+    expect(rows[0]).toHaveTextContent("api3 paths, 1 path matches, 1 missing");
+    expect(rows[2]).toHaveTextContent("src/app.ts");
+    await userEvent.click(rows[0] as HTMLElement);
+    expect(props.onApplyPathGroup).toHaveBeenCalledWith(groupMatch.group);
+  });
+
+  it.each([
+    [{ matchingPathCount: 0, missingPathCount: 0 }, "api1 path"],
+    [{ matchingPathCount: 2, missingPathCount: 0 }, "api1 path, 2 path matches"],
+  ])("writes the counts of a group result %o", (counts, text) => {
+    renderList({ query: "a", pathGroupResults: [{ group: group("api", [appTs]), ...counts }] });
+    expect(screen.getByTitle("Add api path group")).toHaveTextContent(text, { normalizeWhitespace: false });
+  });
+
+  it("selects a folder result on a click without expanding it, and previews only files", async () => {
+    const { props } = renderList({ query: "s", searchResults: [src, appTs], selectedPaths: [toSelectedPath(appTs)] });
+    await userEvent.dblClick(screen.getByTitle("src"));
+    expect(props.onToggleSelect).toHaveBeenCalledTimes(1);
+    expect(props.onToggleSelect).toHaveBeenCalledWith(src);
+    expect(props.onToggleExpand).not.toHaveBeenCalled();
+    expect(props.onPreviewFile).not.toHaveBeenCalled();
+    const appRow = screen.getByTitle("src/app.ts");
+    expect(appRow).toHaveClass("selected");
+    await userEvent.dblClick(appRow);
+    expect(props.onPreviewFile).toHaveBeenCalledWith(appTs);
+    fireEvent.contextMenu(appRow);
+    expect(props.onOpenContextMenu).toHaveBeenCalledWith(appTs, expect.anything());
+  });
+});
+
+describe("TreeList: large folders", () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  const big = folder(
+    "big",
+    Array.from({ length: 10_000 }, (_, index) => file(`big/file-${String(index).padStart(5, "0")}.txt`)),
+  );
+
+  function scrollTo(list: HTMLElement, scrollTop: number, height: number) {
+    // jsdom has no layout: give the list the size and scroll offset a browser would, with the
+    // rows' block at the top of the scrolled content.
+    Object.defineProperty(list, "clientHeight", { configurable: true, value: height });
+    Object.defineProperty(list, "scrollTop", { configurable: true, value: scrollTop });
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      return DOMRect.fromRect({ y: this === list ? 0 : -scrollTop, height: 28 });
+    });
+    fireEvent.scroll(list);
+  }
+
+  it("builds only the rows in view, inside the folder's group, and follows the scroll", () => {
+    renderList({ nodes: [big], expandedPaths: new Set(["big"]) });
+    const list = screen.getByRole("region", { name: "Project tree" });
+    expect(list.querySelectorAll(".tree-row").length).toBeLessThanOrEqual(UNMEASURED_ROWS);
+    expect(screen.queryByText("file-09999.txt")).not.toBeInTheDocument();
+
+    scrollTo(list, 9_990 * 28, 280);
+    const children = screen.getByRole("group");
+    expect(within(children).getByText("file-09999.txt")).toBeInTheDocument();
+    expect(within(children).getByText("file-09990.txt")).toBeInTheDocument();
+    expect(screen.queryByText("big")).not.toBeInTheDocument();
+    expect(screen.queryByText("file-00000.txt")).not.toBeInTheDocument();
+    expect(list.querySelectorAll(".tree-row").length).toBeLessThan(60);
+  });
+
+  it("builds only the search results in view", () => {
+    const results = big.children as ProjectNode[];
+    renderList({ query: "file", searchResults: results });
+    const list = screen.getByRole("region", { name: "Search results" });
+    expect(screen.getByText("10000 matches")).toBeInTheDocument();
+    scrollTo(list, 5_000 * 30, 300);
+    expect(screen.getByTitle("big/file-05005.txt")).toBeInTheDocument();
+    expect(screen.queryByTitle("big/file-00000.txt")).not.toBeInTheDocument();
+    expect(list.querySelectorAll(".search-result-row").length).toBeLessThan(60);
+  });
+});

@@ -1,0 +1,87 @@
+// The tree panel's list: the scanning message, the invitation to open a project, the search view
+// or the project tree, whichever the workspace's state calls for.
+import { useMemo, type MouseEvent } from "react";
+import type { ProjectNode, SelectedPath } from "../shared/types";
+import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
+import { SearchView } from "./SearchView";
+import { TreeView } from "./TreeView";
+
+export interface TreeListProps {
+  nodes: readonly ProjectNode[];
+  searchResults: readonly ProjectNode[];
+  pathGroupResults: readonly PathGroupMatch[];
+  hasProject: boolean;
+  canOpenProject: boolean;
+  isLoading: boolean;
+  query: string;
+  expandedPaths: ReadonlySet<string>;
+  selectedPaths: readonly SelectedPath[];
+  onToggleExpand: (relativePath: string) => void;
+  onToggleSelect: (node: ProjectNode) => void;
+  onApplyPathGroup: (group: PathGroup) => void;
+  onPreviewFile: (node: ProjectNode) => void;
+  onOpenContextMenu: (node: ProjectNode, event: MouseEvent) => void;
+  onOpenProject: () => void;
+}
+
+const EMPTY_STATE_TEXTS = {
+  host: {
+    kicker: "No root selected",
+    heading: "Open a project root.",
+    text: "Choose a local root to browse relative paths.",
+  },
+  browser: {
+    kicker: "Browser preview",
+    heading: "Desktop app required.",
+    text: "The web preview cannot use the native folder picker.",
+  },
+} as const;
+
+function EmptyState({ canOpenProject, onOpenProject }: Pick<TreeListProps, "canOpenProject" | "onOpenProject">) {
+  const texts = EMPTY_STATE_TEXTS[canOpenProject ? "host" : "browser"];
+  return (
+    <section className="empty-state">
+      <span className="empty-kicker">{texts.kicker}</span>
+      <h1>{texts.heading}</h1>
+      <p>{texts.text}</p>
+      {canOpenProject && (
+        <button type="button" className="primary-button" onClick={onOpenProject}>
+          Open Project
+        </button>
+      )}
+    </section>
+  );
+}
+
+export function TreeList(props: TreeListProps) {
+  const { selectedPaths } = props;
+  const selectedSet = useMemo(() => new Set(selectedPaths.map((path) => path.relativePath)), [selectedPaths]);
+
+  if (props.isLoading) return <div className="inline-empty">Scanning project...</div>;
+  if (!props.hasProject) return <EmptyState canOpenProject={props.canOpenProject} onOpenProject={props.onOpenProject} />;
+  if (props.query.trim() !== "") {
+    return (
+      <SearchView
+        searchResults={props.searchResults}
+        pathGroupResults={props.pathGroupResults}
+        selectedSet={selectedSet}
+        onToggleSelect={props.onToggleSelect}
+        onApplyPathGroup={props.onApplyPathGroup}
+        onPreviewFile={props.onPreviewFile}
+        onOpenContextMenu={props.onOpenContextMenu}
+      />
+    );
+  }
+  if (props.nodes.length === 0) return <div className="inline-empty">No files found.</div>;
+  return (
+    <TreeView
+      nodes={props.nodes}
+      expandedPaths={props.expandedPaths}
+      selectedSet={selectedSet}
+      onToggleExpand={props.onToggleExpand}
+      onToggleSelect={props.onToggleSelect}
+      onPreviewFile={props.onPreviewFile}
+      onOpenContextMenu={props.onOpenContextMenu}
+    />
+  );
+}
