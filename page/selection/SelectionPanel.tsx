@@ -1,0 +1,139 @@
+// The right-hand column: the selected paths with the copy controls, the path groups beneath, and
+// the place of the prompt composer, which receives the latest insert request.
+import { useState, type ReactNode } from "react";
+import { Copy, Trash, X } from "lucide-react";
+import type { SelectedPath } from "../shared/types";
+import { NodeIcon } from "../tree/NodeIcon";
+import { CopyFormatSelect } from "./CopyFormatSelect";
+import type { CopyFormat } from "./copyFormats";
+import type { InsertRequest } from "./insertRequest";
+import type { PathGroup } from "./pathGroups";
+import { PathGroupsSection } from "./PathGroupsSection";
+import { writePathDragData } from "./pathDragData";
+
+export interface SelectionPanelProps {
+  paths: readonly SelectedPath[];
+  pathGroups: readonly PathGroup[];
+  format: CopyFormat;
+  copyStatus: string | null;
+  canSavePathGroup: boolean;
+  onFormatChange: (format: CopyFormat) => void;
+  onCopy: () => void;
+  onSavePathGroup: (name: string) => void;
+  onApplyPathGroup: (group: PathGroup) => void;
+  onRemovePathGroup: (id: string) => void;
+  onRemove: (relativePath: string) => void;
+  onClear: () => void;
+  /** Renders the prompt composer beneath the path groups with the latest insert request. */
+  renderComposer?: (insertRequest: InsertRequest | null) => ReactNode;
+}
+
+function SelectedItem({
+  path,
+  onInsert,
+  onRemove,
+}: {
+  path: SelectedPath;
+  onInsert: (path: SelectedPath) => void;
+  onRemove: (relativePath: string) => void;
+}) {
+  const insertLabel = `Insert ${path.relativePath} into prompt`;
+  return (
+    <div
+      className="selected-item"
+      role="listitem"
+      draggable
+      onDragStart={(event) => {
+        event.dataTransfer.effectAllowed = "copy";
+        writePathDragData(event.dataTransfer, path);
+      }}
+    >
+      <button
+        type="button"
+        className="selected-path-button"
+        title={insertLabel}
+        aria-label={insertLabel}
+        onClick={() => onInsert(path)}
+      >
+        <NodeIcon name={path.name} relativePath={path.relativePath} isDirectory={path.isDirectory} size={15} />
+        <span title={path.relativePath}>{path.relativePath}</span>
+      </button>
+      <button
+        type="button"
+        className="icon-button remove-button"
+        title="Remove path"
+        aria-label={`Remove ${path.relativePath}`}
+        onClick={() => onRemove(path.relativePath)}
+      >
+        <X size={14} aria-hidden="true" />
+      </button>
+    </div>
+  );
+}
+
+function idleStatus(count: number): string {
+  return count === 0 ? "Select paths to copy" : "Ready to copy";
+}
+
+export function SelectionPanel(props: SelectionPanelProps) {
+  const { paths, copyStatus } = props;
+  const [insertRequest, setInsertRequest] = useState<InsertRequest | null>(null);
+  const isEmpty = paths.length === 0;
+
+  const publishInsert = (path: SelectedPath) =>
+    setInsertRequest((previous) => ({ id: (previous?.id ?? 0) + 1, path }));
+
+  return (
+    <aside className="selected-panel">
+      <div className="selected-tray">
+        <div className="panel-heading">
+          <div>
+            <h2>Selection</h2>
+            <p>
+              {paths.length} {paths.length === 1 ? "path" : "paths"}
+            </p>
+          </div>
+          <button
+            type="button"
+            className="icon-button panel-clear-button"
+            title="Clear selection"
+            aria-label="Clear selection"
+            disabled={isEmpty}
+            onClick={props.onClear}
+          >
+            <Trash size={15} aria-hidden="true" />
+          </button>
+        </div>
+        {isEmpty ? (
+          <div className="selected-list">
+            <div className="inline-empty">Selection is empty.</div>
+          </div>
+        ) : (
+          <div className="selected-list" role="list" aria-label="Selected paths">
+            {paths.map((path) => (
+              <SelectedItem key={path.relativePath} path={path} onInsert={publishInsert} onRemove={props.onRemove} />
+            ))}
+          </div>
+        )}
+        <div className="copy-controls">
+          <CopyFormatSelect value={props.format} onChange={props.onFormatChange} />
+          <button type="button" className="primary-button full-width" disabled={isEmpty} onClick={props.onCopy}>
+            <Copy size={16} aria-hidden="true" />
+            <span>Copy Paths</span>
+          </button>
+          <div className="copy-status" role="status" aria-live="polite">
+            {copyStatus ?? idleStatus(paths.length)}
+          </div>
+        </div>
+      </div>
+      <PathGroupsSection
+        pathGroups={props.pathGroups}
+        canSavePathGroup={props.canSavePathGroup}
+        onSavePathGroup={props.onSavePathGroup}
+        onApplyPathGroup={props.onApplyPathGroup}
+        onRemovePathGroup={props.onRemovePathGroup}
+      />
+      {props.renderComposer?.(insertRequest)}
+    </aside>
+  );
+}
