@@ -1,0 +1,13 @@
+// Whether a URI belongs to an origin ("scheme://host[:port]"), compared exactly.
+#pragma once
+
+#include <string_view>
+
+namespace tessarel::host::bridge {
+
+// True when `uri` is `origin` itself or a path, query or fragment under it. "tessarel://app"
+// accepts "tessarel://app/index.html" but not "tessarel://app.example/" or
+// "tessarel://app@other/".
+bool is_same_origin(std::string_view uri, std::string_view origin);
+
+}  // namespace tessarel::host::bridge

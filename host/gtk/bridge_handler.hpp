@@ -1,0 +1,23 @@
+// The host end of the page bridge: the "tessarel" script message handler with replies.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "commands/command_table.hpp"
+#include "gtk/command_runner.hpp"
+#include "gtk/main_window.hpp"
+
+namespace tessarel::host::gtk {
+
+struct Bridge {
+    MainWindow* main;
+    CommandRunner* runner;
+    CommandContext commands;
+};
+
+// Registers the handler on `content` and answers every message: a granted window operation at
+// once on the main thread, a host command from the worker pool, anything else with its message.
+// Only the app origin's page is answered.
+void connect_bridge(WebKitUserContentManager* content, Bridge& bridge);
+
+}  // namespace tessarel::host::gtk

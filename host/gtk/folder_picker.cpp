@@ -1,0 +1,70 @@
+#include "gtk/folder_picker.hpp"
+
+#include <future>
+#include <memory>
+
+#include <gtk/gtk.h>
+
+namespace tessarel::host::gtk {
+namespace {
+
+using PickResult = std::expected<std::optional<std::string>, std::string>;
+
+// The chosen folder as text; characters the file name encoding cannot show become U+FFFD.
+PickResult chosen_folder(GtkFileChooser* chooser) {
+    if (g_autofree gchar* path = gtk_file_chooser_get_filename(chooser)) {
+        g_autofree gchar* text = g_filename_display_name(path);
+        return std::optional<std::string>(text);
+    }
+    g_autofree gchar* uri = gtk_file_chooser_get_uri(chooser);
+    if (uri == nullptr) return std::unexpected(std::string("No folder was chosen."));
+    g_autofree gchar* host = nullptr;
+    g_autoptr(GError) error = nullptr;
+    g_autofree gchar* path = g_filename_from_uri(uri, &host, &error);
+    if (path == nullptr) return std::unexpected(std::string(error->message));
+    if (host != nullptr && g_strcmp0(host, "localhost") != 0) {
+        return std::unexpected("The chosen folder " + std::string(uri) + " is not on this computer.");
+    }
+    g_autofree gchar* text = g_filename_display_name(path);
+    return std::optional<std::string>(text);
+}
+
+struct Request {
+    std::promise<PickResult> result;
+};
+
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+    auto& request = *static_cast<std::shared_ptr<Request>*>(data);
+    request->result.set_value(response == GTK_RESPONSE_ACCEPT
+                                  ? chosen_folder(GTK_FILE_CHOOSER(dialog))
+                                  : PickResult(std::nullopt));
+    g_object_unref(dialog);  // the reference taken when it was shown
+}
+
+gboolean show_chooser(gpointer data) {
+    // No title, owner or filters of its own; it opens on the home folder, not on "Recent".
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
+    g_signal_connect_data(chooser, "response", G_CALLBACK(on_response), data,
+                          [](gpointer request, GClosure*) {
+                              delete static_cast<std::shared_ptr<Request>*>(request);
+                          },
+                          GConnectFlags{});
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+FolderPicker make_folder_picker() {
+    GMainContext* main_context = g_main_context_default();
+    return [main_context]() -> PickResult {
+        auto request = std::make_shared<Request>();
+        auto result = request->result.get_future();
+        g_main_context_invoke(main_context, show_chooser, new std::shared_ptr<Request>(request));
+        return result.get();
+    };
+}
+
+}  // namespace tessarel::host::gtk

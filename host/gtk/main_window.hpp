@@ -1,0 +1,29 @@
+// The main window: frameless, transparent where a compositor allows it, holding the web view.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace tessarel::host::gtk {
+
+// The last primary-button press on the view, kept so that a later "start_dragging" request of
+// the page can hand it to the window manager while the button is still down.
+struct PointerPress {
+    bool valid = false;
+    double x_root = 0;
+    double y_root = 0;
+    guint32 time = 0;
+};
+
+struct MainWindow {
+    GtkWindow* window = nullptr;   // owned by GTK; destroyed when closed
+    WebKitWebView* view = nullptr;  // a child of window
+    PointerPress last_press;
+    bool resize_cursor = false;  // the pointer is over a resizing edge
+};
+
+// Creates the window from the main window settings around `view`, and lets the user resize the
+// frameless window from its edges. Closing it ends the main loop.
+void build_main_window(MainWindow& main, WebKitWebView* view);
+
+}  // namespace tessarel::host::gtk

@@ -1,0 +1,49 @@
+// The window operations the page may ask for through the bridge ("window:<operation>"). The page
+// can move, minimise, maximise, restore and close its own window and query its state; every
+// other window or shell operation is refused and changes nothing.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace tessarel::host::permissions {
+
+enum class WindowOperation {
+    // The five that change the window.
+    start_dragging,
+    minimize,
+    maximize,
+    unmaximize,
+    close,
+    // Harmless state queries.
+    is_maximized,
+    is_minimized,
+    is_fullscreen,
+    is_focused,
+    is_decorated,
+    is_resizable,
+    is_maximizable,
+    is_minimizable,
+    is_closable,
+    is_visible,
+    title,
+    scale_factor,
+    inner_position,
+    outer_position,
+    inner_size,
+    outer_size,
+};
+
+inline constexpr std::size_t window_operation_count =
+    static_cast<std::size_t>(WindowOperation::outer_size) + 1;
+
+// The granted operation of that name, or the permission message ("Window operation 'set_size'
+// is not allowed.").
+std::expected<WindowOperation, std::string> granted_window_operation(std::string_view name);
+
+// The operation's name as the page sends it.
+std::string_view window_operation_name(WindowOperation operation);
+
+}  // namespace tessarel::host::permissions
