@@ -136,6 +136,7 @@ describe("searchTree", () => {
     ["my  file", []],
     ["src/comp", ["src/components", "src/components/Menu.html", "src/components/my file.ts"]],
     ["workflows", [".github/workflows", ".github/workflows/ci.yml"]],
+    ["env", ["config.env.local", ".env"]],
     ["nothing-like-this", []],
   ])("%j finds %j", (query, expected) => {
     expect(paths(searchTree(tree, query))).toEqual(expected);
@@ -144,6 +145,16 @@ describe("searchTree", () => {
   it("matches by name even when the relative path does not hold it", () => {
     const odd: ProjectNode = { ...file("x/y"), name: "Special" };
     expect(searchTree([odd], "special")).toEqual([odd]);
+  });
+
+  it("never matches across two neighbouring nodes", () => {
+    expect(searchTree([file("xa"), file("bx")], "ab")).toEqual([]);
+    expect(searchTree([file("xa"), file("bx")], "a\0b")).toEqual([]);
+  });
+
+  it("finds a node whose name holds a NUL", () => {
+    const odd: ProjectNode = { ...file("x/y"), name: "A\0B" };
+    expect(searchTree([file("a"), odd], "a\0b")).toEqual([odd]);
   });
 
   it("lower-cases with the full mapping on both sides", () => {

@@ -4,20 +4,31 @@ import type { ProjectNode, SelectedPath } from "../shared/types";
 
 type Tree = readonly ProjectNode[];
 
-/** A piece that begins with "." and is longer than the dot alone, at the start or after a "/". */
-const HIDDEN_PIECE = /(?:^|\/)\.[^/]/;
+/** True when the dot at index opens a piece longer than the dot alone. */
+function opensHiddenPiece(path: string, dot: number): boolean {
+  const after = path.charAt(dot + 1);
+  return after !== "" && after !== "/";
+}
 
 /** True when any piece of the relative path, ancestors included, is a dot name such as ".env". */
 export function isHiddenPath(path: string): boolean {
-  return HIDDEN_PIECE.test(path);
+  if (path.startsWith(".") && opensHiddenPiece(path, 0)) return true;
+  for (let slash = path.indexOf("/."); slash !== -1; slash = path.indexOf("/.", slash + 1)) {
+    if (opensHiddenPiece(path, slash + 1)) return true;
+  }
+  return false;
 }
 
 function withoutHidden(nodes: Tree): ProjectNode[] {
   const kept: ProjectNode[] = [];
   for (const node of nodes) {
     if (isHiddenPath(node.relativePath)) continue;
-    const { children, ...fields } = node;
-    kept.push(node.isDirectory ? { ...fields, children: withoutHidden(children ?? []) } : fields);
+    const { name, absolutePath, relativePath, isDirectory } = node;
+    kept.push(
+      isDirectory
+        ? { name, absolutePath, relativePath, isDirectory, children: withoutHidden(node.children ?? []) }
+        : { name, absolutePath, relativePath, isDirectory },
+    );
   }
   return kept;
 }
@@ -58,28 +69,62 @@ export function collectTreePaths(tree: Tree): Set<string> {
   return paths;
 }
 
-interface SearchEntry {
-  readonly node: ProjectNode;
-  readonly name: string;
-  readonly path: string;
+// Search text derived once per tree list, so that a search per keystroke scans one string. Each
+// node in pre-order owns one segment: its lower-cased relative path, then its lower-cased name
+// when that is not already the path's ending, each closed by NUL, which no file name holds. A
+// query without NUL therefore matches inside one segment only. Trees are never changed in place,
+// so a derived index cannot go stale.
+interface SearchIndex {
+  readonly nodes: readonly ProjectNode[];
+  /** Where each node's segment begins in text. */
+  readonly starts: Int32Array;
+  readonly text: string;
 }
 
-// Lower-cased names and paths in pre-order, derived once per tree list so that a search per
-// keystroke only compares text. Trees are never changed in place, so an entry cannot go stale.
-const searchEntries = new WeakMap<Tree, readonly SearchEntry[]>();
+const SEPARATOR = "\0";
+const searchIndexes = new WeakMap<Tree, SearchIndex>();
 
-function searchEntriesOf(tree: Tree): readonly SearchEntry[] {
-  let entries = searchEntries.get(tree);
-  if (!entries) {
-    const built: SearchEntry[] = [];
-    walk(tree, (node) => {
-      built.push({ node, name: node.name.toLowerCase(), path: node.relativePath.toLowerCase() });
-      return false;
-    });
-    entries = built;
-    searchEntries.set(tree, entries);
+function buildSearchIndex(tree: Tree): SearchIndex {
+  const nodes: ProjectNode[] = [];
+  const pieces: string[] = [];
+  const starts: number[] = [];
+  let offset = 0;
+  walk(tree, (node) => {
+    const path = node.relativePath.toLowerCase();
+    const name = node.name.toLowerCase();
+    const segment = path.endsWith(name) ? path + SEPARATOR : path + SEPARATOR + name + SEPARATOR;
+    nodes.push(node);
+    starts.push(offset);
+    pieces.push(segment);
+    offset += segment.length;
+    return false;
+  });
+  return { nodes, starts: Int32Array.from(starts), text: pieces.join("") };
+}
+
+function searchIndexOf(tree: Tree): SearchIndex {
+  let index = searchIndexes.get(tree);
+  if (!index) {
+    index = buildSearchIndex(tree);
+    searchIndexes.set(tree, index);
   }
-  return entries;
+  return index;
+}
+
+/** The node whose segment holds the offset: the last start at or before it. */
+function segmentAt(starts: Int32Array, offset: number): number {
+  let low = 0;
+  let high = starts.length - 1;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if ((starts[middle] as number) <= offset) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+function matches(node: ProjectNode, needle: string): boolean {
+  return node.name.toLowerCase().includes(needle) || node.relativePath.toLowerCase().includes(needle);
 }
 
 /**
@@ -89,9 +134,14 @@ function searchEntriesOf(tree: Tree): readonly SearchEntry[] {
 export function searchTree(tree: Tree, query: string): ProjectNode[] {
   const needle = query.trim().toLowerCase();
   if (needle === "") return [];
+  const { nodes, starts, text } = searchIndexOf(tree);
+  if (needle.includes(SEPARATOR)) return nodes.filter((node) => matches(node, needle));
   const results: ProjectNode[] = [];
-  for (const entry of searchEntriesOf(tree)) {
-    if (entry.name.includes(needle) || entry.path.includes(needle)) results.push(entry.node);
+  for (let at = text.indexOf(needle); at !== -1; ) {
+    const index = segmentAt(starts, at);
+    results.push(nodes[index] as ProjectNode);
+    if (index + 1 >= starts.length) break;
+    at = text.indexOf(needle, starts[index + 1]);
   }
   return results;
 }
