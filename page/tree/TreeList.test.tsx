@@ -190,13 +190,13 @@ describe("TreeList: large folders", () => {
     Array.from({ length: 10_000 }, (_, index) => file(`big/file-${String(index).padStart(5, "0")}.txt`)),
   );
 
-  function scrollTo(list: HTMLElement, scrollTop: number, height: number) {
+  function scrollTo(list: HTMLElement, scrollTop: number, height: number, rowHeight: number) {
     // jsdom has no layout: give the list the size and scroll offset a browser would, with the
     // rows' block at the top of the scrolled content.
     Object.defineProperty(list, "clientHeight", { configurable: true, value: height });
     Object.defineProperty(list, "scrollTop", { configurable: true, value: scrollTop });
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
-      return DOMRect.fromRect({ y: this === list ? 0 : -scrollTop, height: 28 });
+      return DOMRect.fromRect({ y: this === list ? 0 : -scrollTop, height: rowHeight });
     });
     fireEvent.scroll(list);
   }
@@ -207,7 +207,7 @@ describe("TreeList: large folders", () => {
     expect(list.querySelectorAll(".tree-row").length).toBeLessThanOrEqual(UNMEASURED_ROWS);
     expect(screen.queryByText("file-09999.txt")).not.toBeInTheDocument();
 
-    scrollTo(list, 9_990 * 28, 280);
+    scrollTo(list, 9_990 * 28, 280, 28);
     const children = screen.getByRole("group");
     expect(within(children).getByText("file-09999.txt")).toBeInTheDocument();
     expect(within(children).getByText("file-09990.txt")).toBeInTheDocument();
@@ -221,7 +221,7 @@ describe("TreeList: large folders", () => {
     renderList({ query: "file", searchResults: results });
     const list = screen.getByRole("region", { name: "Search results" });
     expect(screen.getByText("10000 matches")).toBeInTheDocument();
-    scrollTo(list, 5_000 * 30, 300);
+    scrollTo(list, 5_000 * 30.5, 305, 30.5);
     expect(screen.getByTitle("big/file-05005.txt")).toBeInTheDocument();
     expect(screen.queryByTitle("big/file-00000.txt")).not.toBeInTheDocument();
     expect(list.querySelectorAll(".search-result-row").length).toBeLessThan(60);

@@ -24,7 +24,8 @@ export function useViewportMetrics(defaultRowHeight: number, rowSelector: string
   const measure = useCallback(() => {
     if (!scrollElement) return;
     const block = blockRef.current ?? scrollElement.firstElementChild;
-    const row = scrollElement.querySelector<HTMLElement>(rowSelector);
+    // Fractional heights count: thousands of rows would otherwise add up the rounding.
+    const rowHeight = scrollElement.querySelector(rowSelector)?.getBoundingClientRect().height ?? 0;
     const blockTop = block
       ? block.getBoundingClientRect().top - scrollElement.getBoundingClientRect().top + scrollElement.scrollTop
       : 0;
@@ -32,7 +33,7 @@ export function useViewportMetrics(defaultRowHeight: number, rowSelector: string
       scrollTop: scrollElement.scrollTop,
       height: scrollElement.clientHeight,
       blockTop,
-      rowHeight: row && row.offsetHeight > 0 ? row.offsetHeight : defaultRowHeight,
+      rowHeight: rowHeight > 0 ? rowHeight : defaultRowHeight,
     };
     setMetrics((previous) => (sameMetrics(previous, next) ? previous : next));
   }, [scrollElement, rowSelector, defaultRowHeight]);

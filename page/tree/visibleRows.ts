@@ -82,8 +82,12 @@ export function planRows(rows: readonly VisibleRow[], start: number, end: number
   };
   let index = start;
   while (index < end) {
+    if (index >= window.end) {
+      skipped += end - index;
+      break;
+    }
     const row = rows[index] as VisibleRow;
-    if (row.end <= window.start || index >= window.end) {
+    if (row.end <= window.start) {
       skipped += row.end - index;
       index = row.end;
       continue;
