@@ -1,11 +1,117 @@
-import { isNativeRuntime } from "../shared/host";
+// The root of the workspace page: lays out the title bar, the tree panel, the selection panel and
+// the floating regions, handing each the workspace's values and actions.
+import { ExplorerToolbar } from "../tree/ExplorerToolbar";
+import { NodeContextMenu } from "../tree/NodeContextMenu";
+import { TreeList } from "../tree/TreeList";
+import { SelectionPanel } from "../selection/SelectionPanel";
+import { builtinPlugins } from "../settings/plugins";
+import { SettingsDialog } from "../settings/SettingsDialog";
+import { TitleBar } from "./TitleBar";
+import { useWorkspace } from "./useWorkspace";
+import { canAddScope, canRemoveScope, canSavePathGroup, hasProject } from "./workspaceState";
 
-/** The workspace root. For now it only tells whether it runs inside the desktop host. */
 export function Workspace() {
+  const { state, view, actions } = useWorkspace();
+  const isProjectOpen = hasProject(state);
+
   return (
-    <main className="app-shell" data-runtime={isNativeRuntime ? "native" : "browser"}>
-      <h1>Tessarel</h1>
-      <p className="runtime-label">{isNativeRuntime ? "Desktop host" : "Browser preview"}</p>
-    </main>
+    <div className="app-shell" data-appearance={state.appSettings.appearanceMode}>
+      <TitleBar
+        projectName={view.projectName}
+        projectPath={state.projectRoot}
+        isLoading={state.isLoading}
+        isNativeRuntime={state.isNativeRuntime}
+        onOpenProject={actions.openProject}
+        onOpenSettings={actions.openSettings}
+      />
+      <main className="main-layout">
+        <section className="tree-panel">
+          <div className="workspace-header">
+            <div className="workspace-title">
+              <span className="workspace-eyebrow">Explorer</span>
+              <h1 title={view.header.tooltip}>{view.header.title}</h1>
+            </div>
+            <span className="workspace-meta">{view.header.meta}</span>
+          </div>
+          <ExplorerToolbar
+            searchQuery={state.searchQuery}
+            searchDisabled={!isProjectOpen || state.isLoading}
+            showHidden={state.showHidden}
+            scopes={view.availableScopes}
+            activeScopePath={state.activeScopePath}
+            canAddScope={canAddScope(state)}
+            canRemoveScope={canRemoveScope(state)}
+            onSearchChange={actions.changeSearch}
+            onToggleHidden={actions.toggleHidden}
+            onScopeChange={actions.changeScope}
+            onAddScope={actions.addScope}
+            onRemoveScope={actions.removeScope}
+          />
+          {state.noticeMessage !== null && (
+            <div className="notice-banner" role="status">
+              {state.noticeMessage}
+            </div>
+          )}
+          {state.errorMessage !== null && (
+            <div className="notice-banner error" role="alert">
+              {state.errorMessage}
+            </div>
+          )}
+          <TreeList
+            nodes={view.shownNodes}
+            searchResults={view.searchResults}
+            pathGroupResults={view.pathGroupResults}
+            hasProject={isProjectOpen}
+            canOpenProject={state.isNativeRuntime}
+            isLoading={state.isLoading}
+            query={state.searchQuery}
+            expandedPaths={state.expandedPaths}
+            selectedPaths={state.selectedPaths}
+            onToggleExpand={actions.toggleExpand}
+            onToggleSelect={actions.toggleSelect}
+            onApplyPathGroup={actions.applyPathGroup}
+            onPreviewFile={actions.previewFile}
+            onOpenContextMenu={actions.openContextMenu}
+            onOpenProject={actions.openProject}
+          />
+        </section>
+        <SelectionPanel
+          paths={state.selectedPaths}
+          pathGroups={state.pathGroups}
+          format={state.format}
+          copyStatus={state.copyStatus}
+          canSavePathGroup={canSavePathGroup(state)}
+          onFormatChange={actions.changeFormat}
+          onCopy={actions.copyPaths}
+          onSavePathGroup={actions.savePathGroup}
+          onApplyPathGroup={actions.applyPathGroup}
+          onRemovePathGroup={actions.removePathGroup}
+          onRemove={actions.removeSelected}
+          onClear={actions.clearSelection}
+        />
+        {state.isSettingsOpen && (
+          <SettingsDialog
+            appSettings={state.appSettings}
+            plugins={builtinPlugins}
+            pluginSettings={state.pluginSettings}
+            onRestoreLastProjectChange={actions.changeReopenLastProject}
+            onAppearanceModeChange={actions.changeAppearanceMode}
+            onPluginEnabledChange={actions.changePluginEnabled}
+            onClose={actions.closeSettings}
+          />
+        )}
+        {state.contextMenu !== null && (
+          <NodeContextMenu
+            node={state.contextMenu.node}
+            x={state.contextMenu.x}
+            y={state.contextMenu.y}
+            onCopyRelativePath={actions.copyRelativePath}
+            onOpen={actions.openNode}
+            onEdit={actions.editNode}
+            onClose={actions.closeContextMenu}
+          />
+        )}
+      </main>
+    </div>
   );
 }

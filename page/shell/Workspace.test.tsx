@@ -1,0 +1,346 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ProjectNode } from "../shared/types";
+import { file, folder } from "../tree/treeFixture";
+import { createFakeHost, type FakeHost } from "./fakeHost";
+import { Workspace } from "./Workspace";
+
+const fake = vi.hoisted(() => ({ host: undefined as FakeHost | undefined, native: true }));
+const clipboard = vi.hoisted(() => ({ writes: [] as string[], refuse: false }));
+
+vi.mock("../shared/host", () => {
+  const call = (command: string) => () => (fake.host as FakeHost).invoke(command);
+  return {
+    get isNativeRuntime() {
+      return fake.native;
+    },
+    invoke: (command: string, args?: Record<string, unknown>) => (fake.host as FakeHost).invoke(command, args),
+    startDragging: call("window:start_dragging"),
+    minimizeWindow: call("window:minimize"),
+    maximizeWindow: call("window:maximize"),
+    unmaximizeWindow: call("window:unmaximize"),
+    closeWindow: call("window:close"),
+    isWindowMaximized: call("window:is_maximized"),
+  };
+});
+
+vi.mock("../selection/clipboard", () => ({
+  writeClipboardText: async (text: string) => {
+    if (clipboard.refuse) throw new Error("Clipboard copy was rejected.");
+    clipboard.writes.push(text);
+  },
+}));
+
+const SETTINGS_KEY = "tessarel:app-settings:v0";
+const TREE: ProjectNode[] = [
+  folder("src", [file("src/app.ts"), file("src/R&D.md")]),
+  folder("docs", [file("docs/guide.md")]),
+  file(".env"),
+  file("README.md"),
+];
+
+let host: FakeHost;
+
+beforeEach(() => {
+  host = createFakeHost();
+  host.projects.set("/p", TREE);
+  fake.host = host;
+  fake.native = true;
+  clipboard.writes = [];
+  clipboard.refuse = false;
+  localStorage.clear();
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const storedSettings = () => JSON.parse(localStorage.getItem(SETTINGS_KEY) ?? "null") as unknown;
+const commands = (name: string) => host.calls.filter((call) => call.command === name);
+const projectTree = () => screen.findByRole("region", { name: "Project tree" });
+const heading = () => screen.getByRole("heading", { level: 1 });
+const meta = () => document.querySelector(".workspace-meta")?.textContent;
+
+async function openProject(root = "/p") {
+  host.pickerAnswers.push(root);
+  await userEvent.click(screen.getByRole("button", { name: "Open" }));
+  await projectTree();
+}
+
+function rememberLastProject(root: string, reopenLastProject = true) {
+  localStorage.setItem(SETTINGS_KEY, JSON.stringify({ reopenLastProject, lastProjectRoot: root, appearanceMode: "flat" }));
+}
+
+describe("start", () => {
+  it("reopens the last project and shows its tree without writing the settings", async () => {
+    rememberLastProject("/p");
+    const before = localStorage.getItem(SETTINGS_KEY);
+    render(<Workspace />);
+    await projectTree();
+    expect(heading()).toHaveTextContent("p");
+    expect(heading()).toHaveAttribute("title", "/p");
+    expect(meta()).toBe("3 root items");
+    expect(screen.getByText("p", { selector: ".project-name" })).toBeInTheDocument();
+    expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p" });
+    expect(localStorage.getItem(SETTINGS_KEY)).toBe(before);
+  });
+
+  it("reports a vanished last project, forgets it and does not try again at the next start", async () => {
+    rememberLastProject("/gone");
+    const { unmount } = render(<Workspace />);
+    expect(
+      await screen.findByText("Last project could not be reopened. Choose a project to continue."),
+    ).toHaveClass("notice-banner");
+    expect(meta()).toBe("No root selected");
+    expect(storedSettings()).toEqual({ reopenLastProject: true, lastProjectRoot: null, appearanceMode: "flat" });
+    unmount();
+    host.calls = [];
+    render(<Workspace />);
+    expect(screen.getByText("Open a project root.")).toBeInTheDocument();
+    expect(commands("read_project_tree")).toEqual([]);
+  });
+
+  it.each([
+    ["the switch is off", () => rememberLastProject("/p", false)],
+    ["the stored settings are not JSON", () => localStorage.setItem(SETTINGS_KEY, "{oops")],
+  ])("opens nothing when %s", (_, arrange) => {
+    arrange();
+    render(<Workspace />);
+    expect(commands("read_project_tree")).toEqual([]);
+    expect(screen.getByText("Open a project root.")).toBeInTheDocument();
+    expect(screen.queryByText(/could not be reopened/)).not.toBeInTheDocument();
+  });
+
+  it("outside the host shows the browser texts and answers Open with a notice", async () => {
+    fake.native = false;
+    rememberLastProject("/p");
+    render(<Workspace />);
+    expect(screen.getByText("Desktop app required.")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Open" }));
+    expect(screen.getByText("Open the standalone desktop app to choose a local project folder.")).toBeInTheDocument();
+    expect(host.calls).toEqual([]);
+  });
+});
+
+describe("opening a project", () => {
+  it("opens the chosen folder with its saved groups and records it", async () => {
+    localStorage.setItem(
+      "tessarel:path-groups:/p",
+      JSON.stringify([{ id: "path-group:docs", name: "Docs", paths: [{ name: "guide.md", relativePath: "docs/guide.md", absolutePath: "/p/docs/guide.md", isDirectory: false }] }]),
+    );
+    rememberLastProject("/old", false);
+    render(<Workspace />);
+    await openProject();
+    expect(screen.getByRole("button", { name: "Add Docs group to selection" })).toBeInTheDocument();
+    expect(storedSettings()).toEqual({ reopenLastProject: false, lastProjectRoot: "/p", appearanceMode: "flat" });
+  });
+
+  it("keeps the open project when the picker is cancelled or the scan fails", async () => {
+    render(<Workspace />);
+    await openProject();
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+
+    host.pickerAnswers.push(null);
+    await userEvent.click(screen.getByRole("button", { name: "Open" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Open" })).toBeEnabled());
+    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+
+    host.pickerAnswers.push("/unreadable");
+    await userEvent.click(screen.getByRole("button", { name: "Open" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("Could not read project folder.");
+    expect(heading()).toHaveTextContent("p");
+    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+    expect(storedSettings()).toMatchObject({ lastProjectRoot: "/p" });
+    expect(console.error).toHaveBeenCalled();
+  });
+
+  it("shows the scanning message and disables Open and the toolbar while a scan runs", async () => {
+    render(<Workspace />);
+    let finish: (nodes: ProjectNode[]) => void = () => undefined;
+    host.pickerAnswers.push("/p");
+    const original = host.invoke.bind(host);
+    host.invoke = (command, args) =>
+      command === "read_project_tree" ? new Promise((resolve) => (finish = resolve)) : original(command, args);
+    await userEvent.click(screen.getByRole("button", { name: "Open" }));
+    expect(await screen.findByText("Scanning project...")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Opening..." })).toBeDisabled();
+    expect(screen.getByPlaceholderText("Find paths or groups")).toBeDisabled();
+    await act(async () => finish(TREE));
+    expect(await projectTree()).toBeInTheDocument();
+  });
+});
+
+describe("browsing", () => {
+  it("searches paths and groups, and scopes the tree to a saved folder", async () => {
+    localStorage.setItem(
+      "tessarel:path-groups:/p",
+      JSON.stringify([{ id: "path-group:app", name: "App", paths: [{ name: "app.ts", relativePath: "src/app.ts", absolutePath: "/p/src/app.ts", isDirectory: false }] }]),
+    );
+    render(<Workspace />);
+    await openProject();
+    const search = screen.getByPlaceholderText("Find paths or groups");
+    await userEvent.type(search, "app");
+    const results = screen.getByRole("region", { name: "Search results" });
+    expect(within(results).getByText("2 matches")).toBeInTheDocument();
+    expect(within(results).getByTitle("Add App path group")).toBeInTheDocument();
+    expect(within(results).getByTitle("src/app.ts")).toBeInTheDocument();
+    await userEvent.clear(search);
+
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select src" }));
+    await userEvent.click(screen.getByRole("button", { name: "Add selected folder as scope" }));
+    expect(heading()).toHaveTextContent("src");
+    expect(meta()).toBe("2 scope items");
+    expect(JSON.parse(localStorage.getItem("tessarel:project-scopes:/p") ?? "[]")).toEqual([
+      { label: "src", relativePath: "src" },
+    ]);
+    expect(screen.getByRole("combobox", { name: "Browsing scope" })).toHaveValue("src");
+
+    await userEvent.click(screen.getByRole("button", { name: "Remove active scope" }));
+    expect(heading()).toHaveTextContent("p");
+    expect(localStorage.getItem("tessarel:project-scopes:/p")).toBe("[]");
+  });
+
+  it("shows hidden entries on demand", async () => {
+    render(<Workspace />);
+    await openProject();
+    expect(screen.queryByRole("checkbox", { name: "Select .env" })).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Show hidden files" }));
+    expect(screen.getByRole("checkbox", { name: "Select .env" })).toBeInTheDocument();
+    expect(meta()).toBe("4 root items");
+  });
+});
+
+describe("copying", () => {
+  it.each([
+    ["Agent Context Block", "Relevant project paths:\n- README.md\n- src/R&D.md"],
+    ["XML Agent Block", "<project_paths>\n  <path>README.md</path>\n  <path>src/R&amp;D.md</path>\n</project_paths>"],
+    ["Backtick Paths", "`README.md`\n`src/R&D.md`"],
+  ])("copies the selection as %s", async (label, text) => {
+    render(<Workspace />);
+    await openProject();
+    await userEvent.click(screen.getByTitle("src"));
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select src/R&D.md" }));
+    await userEvent.selectOptions(screen.getByRole("combobox", { name: "Format" }), label);
+    await userEvent.click(screen.getByRole("button", { name: "Copy Paths" }));
+    expect(clipboard.writes).toEqual([text]);
+    expect(screen.getByText("Copied 2 paths")).toBeInTheDocument();
+  });
+
+  it("clears a copy message after 2500 ms only while it is unchanged", async () => {
+    render(<Workspace />);
+    await openProject();
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    vi.useFakeTimers({ toFake: ["setTimeout"] });
+    const copy = screen.getByRole("button", { name: "Copy Paths" });
+    await act(async () => fireEvent.click(copy));
+    await act(async () => vi.advanceTimersByTime(1000));
+    await act(async () => fireEvent.click(copy));
+    expect(screen.getByText("Copied 1 path")).toBeInTheDocument();
+    await act(async () => vi.advanceTimersByTime(1499));
+    expect(screen.getByText("Copied 1 path")).toBeInTheDocument();
+    await act(async () => vi.advanceTimersByTime(1));
+    expect(screen.getByText("Ready to copy")).toBeInTheDocument();
+
+    clipboard.refuse = true;
+    await act(async () => fireEvent.click(copy));
+    await act(async () => vi.advanceTimersByTime(5000));
+    expect(screen.getByText("Could not copy paths")).toBeInTheDocument();
+  });
+
+  it("reports a refused clipboard and keeps the selection", async () => {
+    render(<Workspace />);
+    await openProject();
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    clipboard.refuse = true;
+    await userEvent.click(screen.getByRole("button", { name: "Copy Paths" }));
+    expect(screen.getByText("Could not copy paths")).toBeInTheDocument();
+    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+    expect(console.error).toHaveBeenCalled();
+  });
+
+  it("saves a path group, applies it from the search and removes it", async () => {
+    render(<Workspace />);
+    await openProject();
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.type(screen.getByRole("textbox", { name: "Path group name" }), "  Read me {Enter}");
+    expect(screen.getByText("Saved Read me group")).toBeInTheDocument();
+    const stored = () => JSON.parse(localStorage.getItem("tessarel:path-groups:/p") ?? "[]") as { id: string }[];
+    expect(stored().map((group) => group.id)).toEqual(["path-group:read-me"]);
+
+    await userEvent.click(screen.getByRole("button", { name: "Clear selection" }));
+    await userEvent.type(screen.getByPlaceholderText("Find paths or groups"), "read");
+    await userEvent.click(screen.getByTitle("Add Read me path group"));
+    expect(screen.getByText("Added Read me group")).toBeInTheDocument();
+    expect(screen.getByRole("list", { name: "Selected paths" })).toHaveTextContent("README.md");
+
+    await userEvent.click(screen.getByRole("button", { name: "Remove Read me path group" }));
+    expect(stored()).toEqual([]);
+  });
+});
+
+describe("the node context menu and previews", () => {
+  it("opens inside the window and offers the three actions", async () => {
+    render(<Workspace />);
+    await openProject();
+    const srcRow = screen.getByRole("checkbox", { name: "Select src" }).closest(".tree-row") as HTMLElement;
+    fireEvent.contextMenu(srcRow, { clientX: 5000, clientY: 5000 });
+    const menu = screen.getByRole("menu", { name: "src actions" });
+    expect(menu).toHaveStyle({ left: `${window.innerWidth - 212}px`, top: `${window.innerHeight - 130}px` });
+    expect(within(menu).getByRole("menuitem", { name: "Edit file" })).toBeDisabled();
+    await userEvent.click(within(menu).getByRole("menuitem", { name: "Open folder" }));
+    expect(screen.queryByRole("menu")).not.toBeInTheDocument();
+    expect(screen.getByRole("checkbox", { name: "Select src/app.ts" })).toBeInTheDocument();
+
+    const readme = screen.getByRole("checkbox", { name: "Select README.md" }).closest(".tree-row") as HTMLElement;
+    fireEvent.contextMenu(readme, { clientX: 40, clientY: 60 });
+    expect(screen.getByRole("menu")).toHaveStyle({ left: "40px", top: "60px" });
+    await userEvent.click(screen.getByRole("menuitem", { name: "Copy relative path" }));
+    expect(clipboard.writes).toEqual(["README.md"]);
+    expect(screen.getByText("Copied relative path")).toBeInTheDocument();
+
+    fireEvent.contextMenu(readme);
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("menu")).not.toBeInTheDocument();
+  });
+
+  it("reads a file for preview when it is opened, selecting it", async () => {
+    host.files.set("/p|README.md", "# Hello\n");
+    render(<Workspace />);
+    await openProject();
+    await userEvent.dblClick(screen.getByTitle("README.md"));
+    await waitFor(() => expect(commands("read_file_preview")).toHaveLength(1));
+    expect(commands("read_file_preview")[0]?.args).toEqual({ rootPath: "/p", relativePath: "README.md" });
+    expect(screen.getByRole("list", { name: "Selected paths" })).toHaveTextContent("README.md");
+
+    const readme = screen.getByRole("checkbox", { name: "Select README.md" }).closest(".tree-row") as HTMLElement;
+    fireEvent.contextMenu(readme);
+    await userEvent.click(screen.getByRole("menuitem", { name: "Edit file" }));
+    await waitFor(() => expect(commands("read_file_preview")).toHaveLength(2));
+  });
+});
+
+describe("settings", () => {
+  it("applies and saves the appearance, the reopen switch and plugins at once", async () => {
+    render(<Workspace />);
+    const shell = document.querySelector(".app-shell");
+    expect(shell).toHaveAttribute("data-appearance", "flat");
+    await userEvent.click(screen.getByRole("button", { name: "Open settings" }));
+    await userEvent.click(screen.getByRole("button", { name: "Glass" }));
+    expect(shell).toHaveAttribute("data-appearance", "glass");
+    await userEvent.click(screen.getByRole("switch", { name: "Reopen last project on startup" }));
+    expect(storedSettings()).toEqual({ reopenLastProject: false, lastProjectRoot: null, appearanceMode: "glass" });
+
+    await userEvent.click(screen.getByRole("tab", { name: "Plugins" }));
+    await userEvent.click(screen.getByRole("switch", { name: "Enable Sorvane" }));
+    expect(JSON.parse(localStorage.getItem("tessarel:plugin-settings:v0") ?? "null")).toEqual({
+      enabledPluginIds: ["dev.tessarel.sorvan"],
+    });
+
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+  });
+});

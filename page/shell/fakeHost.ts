@@ -1,0 +1,62 @@
+// An in-memory stand-in for the desktop host, for component tests of the workspace: projects by
+// root path, a folder picker with queued answers, file contents for previews, and the window
+// operations it was asked for.
+import type { FilePreview, ProjectNode } from "../shared/types";
+
+export interface FakeHost {
+  /** Scanned trees by root path; a missing root fails like a vanished folder. */
+  projects: Map<string, ProjectNode[]>;
+  /** Answers of the folder picker, one per call; null is a cancel, an Error a failure. */
+  pickerAnswers: (string | null | Error)[];
+  /** File contents by "root|relativePath"; a missing file fails with the host's message. */
+  files: Map<string, string>;
+  /** Every command with its arguments, in call order. */
+  calls: { command: string; args: Record<string, unknown> }[];
+  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+}
+
+function preview(relativePath: string, content: string): FilePreview {
+  return {
+    relativePath,
+    content,
+    byteLength: content.length,
+    isTruncated: false,
+    version: `${content.length}:1`,
+    lineSeparator: "\n",
+    canEdit: true,
+  };
+}
+
+export function createFakeHost(): FakeHost {
+  const host: FakeHost = {
+    projects: new Map(),
+    pickerAnswers: [],
+    files: new Map(),
+    calls: [],
+    async invoke(command, args = {}) {
+      host.calls.push({ command, args });
+      switch (command) {
+        case "select_project_root": {
+          const answer = host.pickerAnswers.shift() ?? null;
+          if (answer instanceof Error) throw answer.message;
+          return answer;
+        }
+        case "read_project_tree": {
+          const tree = host.projects.get(String(args.rootPath));
+          if (!tree) throw "Project folder does not exist.";
+          return tree;
+        }
+        case "read_file_preview": {
+          const relativePath = String(args.relativePath);
+          const content = host.files.get(`${String(args.rootPath)}|${relativePath}`);
+          if (content === undefined) throw "Could not open file: No such file or directory";
+          return preview(relativePath, content);
+        }
+        default:
+          if (command.startsWith("window:")) return command === "window:is_maximized" ? false : null;
+          throw `Unknown command: ${command}`;
+      }
+    },
+  };
+  return host;
+}

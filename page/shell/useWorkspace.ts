@@ -1,0 +1,240 @@
+// The workspace's effects around its pure state: host commands, the stores, the clipboard, the
+// status clear timers and the confirmation box. Every state change goes through `dispatch`, which
+// applies the event, saves what the event calls for and returns the new state.
+import { useEffect, useRef, useState, type MouseEvent } from "react";
+import { isNativeRuntime } from "../shared/host";
+import type { ProjectNode } from "../shared/types";
+import { loadScopes, saveScopes } from "../tree/scopes";
+import { writeClipboardText } from "../selection/clipboard";
+import { formatPaths, type CopyFormat } from "../selection/copyFormats";
+import { loadPathGroups, savePathGroups, type PathGroup } from "../selection/pathGroups";
+import { loadAppSettings, saveAppSettings, type AppearanceMode } from "../settings/appSettings";
+import { loadPluginSettings, savePluginSettings } from "../settings/plugins";
+import { readFilePreview, readProjectTree, selectProjectRoot } from "./projectCommands";
+import {
+  apply,
+  clampMenuPosition,
+  copiedPathsMessage,
+  createInitialState,
+  createViewDeriver,
+  MESSAGES,
+  STATUS_CLEAR_MS,
+  storageWriteOf,
+  type LoadedProject,
+  type OpenMode,
+  type StorageWrite,
+  type WorkspaceEvent,
+  type WorkspaceState,
+} from "./workspaceState";
+
+function save(write: StorageWrite): void {
+  switch (write.store) {
+    case "appSettings":
+      return saveAppSettings(write.value);
+    case "pluginSettings":
+      return savePluginSettings(write.value);
+    case "scopes":
+      return saveScopes(write.root, write.value);
+    case "pathGroups":
+      return savePathGroups(write.root, write.value);
+  }
+}
+
+function loadedProject(root: string, nodes: readonly ProjectNode[]): LoadedProject {
+  return { root, nodes, pathGroups: loadPathGroups(root), scopes: loadScopes(root) };
+}
+
+export interface WorkspaceActions {
+  openProject(): Promise<void>;
+  openSettings(): void;
+  closeSettings(): void;
+  changeSearch(query: string): void;
+  toggleHidden(): void;
+  changeScope(relativePath: string): void;
+  addScope(): void;
+  removeScope(): void;
+  toggleExpand(relativePath: string): void;
+  toggleSelect(node: ProjectNode): void;
+  removeSelected(relativePath: string): void;
+  clearSelection(): void;
+  changeFormat(format: CopyFormat): void;
+  copyPaths(): Promise<void>;
+  savePathGroup(name: string): void;
+  applyPathGroup(group: PathGroup): void;
+  removePathGroup(id: string): void;
+  previewFile(node: ProjectNode, mode?: OpenMode): Promise<void>;
+  openContextMenu(node: ProjectNode, event: MouseEvent): void;
+  closeContextMenu(): void;
+  copyRelativePath(node: ProjectNode): Promise<void>;
+  openNode(node: ProjectNode): void;
+  editNode(node: ProjectNode): void;
+  changeReopenLastProject(enabled: boolean): void;
+  changeAppearanceMode(mode: AppearanceMode): void;
+  changePluginEnabled(id: string, enabled: boolean): void;
+}
+
+function createActions(
+  getState: () => WorkspaceState,
+  dispatch: (event: WorkspaceEvent) => WorkspaceState,
+): WorkspaceActions {
+  /** Shows a copy success message and clears it later if it is still the one shown. */
+  const showCopied = (text: string) => {
+    dispatch({ type: "copyStatusSet", text });
+    window.setTimeout(() => dispatch({ type: "copyStatusExpired", text }), STATUS_CLEAR_MS);
+  };
+
+  const previewFile = async (node: ProjectNode, mode: OpenMode = "preview") => {
+    const before = getState();
+    const root = before.projectRoot;
+    if (root === null || node.isDirectory) return;
+    if (before.hasUnsavedEdits && !window.confirm(MESSAGES.discardEdits)) return;
+    const requestId = dispatch({ type: "previewRequested", node, mode }).previewRequestCounter;
+    try {
+      const file = await readFilePreview(root, node.relativePath);
+      dispatch({ type: "previewLoaded", requestId, file });
+    } catch (failure) {
+      console.error(`Could not preview ${node.relativePath}:`, failure);
+      dispatch({ type: "previewFailed", requestId, failure });
+    }
+  };
+
+  return {
+    async openProject() {
+      const state = getState();
+      if (!state.isNativeRuntime) {
+        dispatch({ type: "openOutsideHost" });
+        return;
+      }
+      if (state.isLoading) return;
+      dispatch({ type: "openStarted" });
+      try {
+        const root = await selectProjectRoot();
+        if (root === null) {
+          dispatch({ type: "openCancelled" });
+          return;
+        }
+        const nodes = await readProjectTree(root);
+        dispatch({ type: "projectOpened", ...loadedProject(root, nodes) });
+      } catch (failure) {
+        console.error("Could not open the project:", failure);
+        dispatch({ type: "openFailed" });
+      }
+    },
+    openSettings: () => dispatch({ type: "settingsOpened" }),
+    closeSettings: () => dispatch({ type: "settingsClosed" }),
+    changeSearch: (query) => dispatch({ type: "searchChanged", query }),
+    toggleHidden: () => dispatch({ type: "hiddenToggled" }),
+    changeScope: (relativePath) => dispatch({ type: "scopeChanged", relativePath }),
+    addScope: () => dispatch({ type: "scopeAdded" }),
+    removeScope: () => dispatch({ type: "scopeRemoved" }),
+    toggleExpand: (relativePath) => dispatch({ type: "expandToggled", relativePath }),
+    toggleSelect: (node) => dispatch({ type: "selectToggled", node }),
+    removeSelected: (relativePath) => dispatch({ type: "selectionRemoved", relativePath }),
+    clearSelection: () => dispatch({ type: "selectionCleared" }),
+    changeFormat: (format) => dispatch({ type: "formatChanged", format }),
+    async copyPaths() {
+      const { selectedPaths, format } = getState();
+      if (selectedPaths.length === 0) {
+        dispatch({ type: "copyStatusSet", text: MESSAGES.noPathsSelected });
+        return;
+      }
+      const text = formatPaths(
+        selectedPaths.map((path) => path.relativePath),
+        format,
+      );
+      try {
+        await writeClipboardText(text);
+        showCopied(copiedPathsMessage(selectedPaths.length));
+      } catch (failure) {
+        console.error("Could not copy the selected paths:", failure);
+        dispatch({ type: "copyStatusSet", text: MESSAGES.copyPathsFailed });
+      }
+    },
+    savePathGroup: (name) => dispatch({ type: "pathGroupSaved", name }),
+    applyPathGroup: (group) => dispatch({ type: "pathGroupApplied", group }),
+    removePathGroup: (id) => dispatch({ type: "pathGroupRemoved", id }),
+    previewFile,
+    openContextMenu(node, event) {
+      event.preventDefault();
+      event.stopPropagation();
+      const { x, y } = clampMenuPosition(event.clientX, event.clientY, {
+        width: window.innerWidth,
+        height: window.innerHeight,
+      });
+      dispatch({ type: "contextMenuOpened", node, x, y });
+    },
+    closeContextMenu: () => dispatch({ type: "contextMenuClosed" }),
+    async copyRelativePath(node) {
+      dispatch({ type: "contextMenuClosed" });
+      try {
+        await writeClipboardText(node.relativePath);
+        showCopied(MESSAGES.copiedRelativePath);
+      } catch (failure) {
+        console.error(`Could not copy ${node.relativePath}:`, failure);
+        dispatch({ type: "copyStatusSet", text: MESSAGES.copyPathFailed });
+      }
+    },
+    openNode(node) {
+      dispatch({ type: "contextMenuClosed" });
+      if (node.isDirectory) dispatch({ type: "folderOpened", relativePath: node.relativePath });
+      else void previewFile(node, "preview");
+    },
+    editNode(node) {
+      dispatch({ type: "contextMenuClosed" });
+      if (!node.isDirectory) void previewFile(node, "edit");
+    },
+    changeReopenLastProject: (enabled) => dispatch({ type: "reopenSettingChanged", enabled }),
+    changeAppearanceMode: (mode) => dispatch({ type: "appearanceModeChanged", mode }),
+    changePluginEnabled: (id, enabled) => dispatch({ type: "pluginEnabledChanged", id, enabled }),
+  };
+}
+
+/** The workspace's state, its derived view and its actions; reopens the last project at start. */
+export function useWorkspace() {
+  const [state, setState] = useState(() =>
+    createInitialState({
+      isNativeRuntime,
+      appSettings: loadAppSettings(),
+      pluginSettings: loadPluginSettings(),
+    }),
+  );
+  const stateRef = useRef(state);
+  const [deriveView] = useState(createViewDeriver);
+
+  const [{ dispatch, actions }] = useState(() => {
+    const dispatchEvent = (event: WorkspaceEvent): WorkspaceState => {
+      const before = stateRef.current;
+      const after = apply(before, event);
+      if (after === before) return before;
+      stateRef.current = after;
+      setState(after);
+      const write = storageWriteOf(before, event, after);
+      if (write) save(write);
+      return after;
+    };
+    return { dispatch: dispatchEvent, actions: createActions(() => stateRef.current, dispatchEvent) };
+  });
+
+  // Reopen the last project once at start; an answer after teardown is dropped.
+  useEffect(() => {
+    const { isNativeRuntime: isNative, startupRoot } = stateRef.current;
+    if (!isNative || startupRoot === null) return undefined;
+    let isLive = true;
+    dispatch({ type: "reopenStarted" });
+    readProjectTree(startupRoot).then(
+      (nodes) => {
+        if (isLive) dispatch({ type: "projectReopened", ...loadedProject(startupRoot, nodes) });
+      },
+      (failure: unknown) => {
+        if (!isLive) return;
+        console.error(`Could not reopen ${startupRoot}:`, failure);
+        dispatch({ type: "reopenFailed", root: startupRoot });
+      },
+    );
+    return () => {
+      isLive = false;
+    };
+  }, [dispatch]);
+
+  return { state, view: deriveView(state), actions };
+}
