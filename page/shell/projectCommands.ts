@@ -1,14 +1,12 @@
 // The three host commands the workspace uses, each checking the shape of its answer. A failure
 // rejects with the host's message text, or with a description of the unexpected answer.
 import { invoke } from "../shared/host";
+import { isRecord } from "../shared/storage";
 import type { FilePreview, ProjectNode } from "../shared/types";
-
-const isObject = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 
 function isProjectNode(value: unknown): value is ProjectNode {
   return (
-    isObject(value) &&
+    isRecord(value) &&
     typeof value.name === "string" &&
     typeof value.absolutePath === "string" &&
     typeof value.relativePath === "string" &&
@@ -19,7 +17,7 @@ function isProjectNode(value: unknown): value is ProjectNode {
 
 function isFilePreview(value: unknown): value is FilePreview {
   return (
-    isObject(value) &&
+    isRecord(value) &&
     typeof value.relativePath === "string" &&
     typeof value.content === "string" &&
     typeof value.byteLength === "number" &&
