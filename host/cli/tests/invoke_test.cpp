@@ -1,0 +1,183 @@
+// The command conventions through the real executable: `tessarel invoke COMMAND [JSON|-]`.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Answer {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void spit(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class Invoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tessarel-invoke-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work_ = pattern;
+        fs::create_directories(project() / "src");
+        spit(project() / "src" / "main.cpp", "int main() {}\n");
+        spit(project() / "README.md", "# hi\r\n");
+    }
+    void TearDown() override { fs::remove_all(work_); }
+
+    fs::path project() const { return work_ / "proj"; }
+    std::string root_json() const { return nlohmann::json(project().string()).dump(); }
+
+    // Runs the executable with `args` after "invoke", `input` on standard input.
+    Answer invoke(const std::vector<std::string>& args, const std::string& input = "") {
+        spit(work_ / "in", input);
+        std::vector<std::string> words{TESSAREL_EXECUTABLE, "invoke"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, (work_ / "in").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, (work_ / "out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, (work_ / "err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Answer answer;
+        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&files);
+        answer.out = slurp(work_ / "out");
+        answer.err = slurp(work_ / "err");
+        return answer;
+    }
+
+    fs::path work_;
+};
+
+TEST_F(Invoke, TreeFromTheArgumentStandardInputOrDash) {
+    const std::string args = R"({"rootPath":)" + root_json() + "}";
+    const Answer from_argument = invoke({"read_project_tree", args});
+    ASSERT_EQ(from_argument.status, 0) << from_argument.err;
+    EXPECT_EQ(invoke({"read_project_tree"}, args).out, from_argument.out);
+    EXPECT_EQ(invoke({"read_project_tree", "-"}, args).out, from_argument.out);
+
+    const auto tree = nlohmann::ordered_json::parse(from_argument.out);
+    ASSERT_EQ(tree.size(), 2u);
+    const auto& src = tree[0];
+    EXPECT_EQ(src.dump(), nlohmann::ordered_json::parse(
+        R"({"name":"src","absolutePath":)" + nlohmann::json((project() / "src").string()).dump() +
+        R"(,"relativePath":"src","isDirectory":true,"children":[{"name":"main.cpp","absolutePath":)" +
+        nlohmann::json((project() / "src/main.cpp").string()).dump() +
+        R"(,"relativePath":"src/main.cpp","isDirectory":false}]})").dump());
+    EXPECT_FALSE(tree[1].contains("children"));
+}
+
+TEST_F(Invoke, ArgumentKeysAreExactCamelCaseStrings) {
+    const Answer snake = invoke({"read_project_tree", R"({"root_path":)" + root_json() + "}"});
+    EXPECT_EQ(snake.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(snake.out),
+              "Invalid arguments for command read_project_tree: key rootPath is missing.");
+    const Answer number = invoke({"read_project_tree", R"({"rootPath": 7})"});
+    EXPECT_EQ(number.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(number.out),
+              "Invalid arguments for command read_project_tree: key rootPath must be a string.");
+    const Answer extra =
+        invoke({"read_project_tree", R"({"extra": [1], "rootPath":)" + root_json() + "}"});
+    EXPECT_EQ(extra.status, 0);
+    EXPECT_EQ(extra.out, invoke({"read_project_tree", R"({"rootPath":)" + root_json() + "}"}).out);
+}
+
+TEST_F(Invoke, ArgumentErrorsComeBeforeAnyFileWork) {
+    // The key that would write comes last; the missing one stops the call and nothing changes.
+    const Answer run = invoke({"write_file_text", R"({"rootPath":)" + root_json() +
+                                                   R"(,"relativePath":"README.md","content":"gone"})"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(run.out),
+              "Invalid arguments for command write_file_text: key expectedVersion is missing.");
+    EXPECT_EQ(slurp(project() / "README.md"), "# hi\r\n");
+}
+
+TEST_F(Invoke, FailuresAreOneJsonStringAndExitOne) {
+    const Answer missing = invoke({"read_project_tree", R"({"rootPath":"/nonexistent/tessarel"})"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "\"Project folder does not exist.\"\n");
+    const Answer picker = invoke({"select_project_root", R"({"ignored": true})"});
+    EXPECT_EQ(picker.status, 1);
+    EXPECT_TRUE(nlohmann::json::parse(picker.out).get<std::string>().starts_with(
+        "Choosing a project folder needs the application window"));
+}
+
+TEST_F(Invoke, PreviewAndSaveRoundTripThroughStandardInput) {
+    const std::string file = R"({"rootPath":)" + root_json() + R"(,"relativePath":"README.md")";
+    const Answer read = invoke({"read_file_preview", file + "}"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const auto preview = nlohmann::ordered_json::parse(read.out);
+    std::vector<std::string> keys;
+    for (const auto& item : preview.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"relativePath", "content", "byteLength", "isTruncated",
+                                              "version", "lineSeparator", "canEdit"}));
+    EXPECT_TRUE(preview["byteLength"].is_number_integer());
+    EXPECT_EQ(preview["lineSeparator"], "\r\n");
+
+    const std::string text(200000, 'x');  // longer than a comfortable command line argument
+    const std::string save = file + R"(,"content":)" + nlohmann::json(text).dump() +
+                             R"(,"expectedVersion":)" + preview["version"].dump() + "}";
+    const Answer saved = invoke({"write_file_text"}, save);
+    ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
+    EXPECT_EQ(nlohmann::json::parse(saved.out)["byteLength"], 200000);
+    EXPECT_EQ(slurp(project() / "README.md"), text);
+    const Answer stale = invoke({"write_file_text", "-"}, save);
+    EXPECT_EQ(stale.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(stale.out), "File changed on disk. Reload before saving.");
+}
+
+TEST_F(Invoke, UsageErrorsExitTwoOnStandardError) {
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string says;
+    } cases[] = {
+        {{"read_everything", "{}"}, "", "unknown command 'read_everything'"},
+        {{}, "", "no command given"},
+        {{"read_project_tree", "{}", "{}"}, "", "too many arguments"},
+        {{"read_project_tree", "{not json"}, "", "not valid JSON"},
+        {{"read_project_tree"}, "", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        const Answer run = invoke(c.args, c.input);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_EQ(run.out, "") << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The JSON text of the answers: key order, escaping, no children on files, any depth.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/record_json.hpp"
+
+namespace tessarel::host {
+namespace {
+
+using project::kNoFolder;
+using project::ProjectTree;
+using project::TreeEntry;
+using project::TreeFolder;
+
+// A folder record holding `names`; `folders` gives each entry's folder index (kNoFolder: file).
+TreeFolder folder_of(const std::vector<std::pair<std::string, std::uint32_t>>& entries) {
+    TreeFolder folder;
+    for (const auto& [name, index] : entries) {
+        folder.entries.push_back(TreeEntry{static_cast<std::uint32_t>(folder.names.size()),
+                                           static_cast<std::uint32_t>(name.size()), index});
+        folder.names += name;
+    }
+    return folder;
+}
+
+TEST(ProjectTreeJson, WritesNodesInKeyOrderWithEscapes) {
+    ProjectTree tree;
+    tree.root_path = "/p/q\"x/";
+    tree.folders.push_back(folder_of({{"src", 1}, {"a\\b\n\t\x01.txt", kNoFolder}}));
+    tree.folders.push_back(folder_of({{"empty", 2}, {"m\xC3\xA4in.c", kNoFolder}}));
+    tree.folders.push_back(folder_of({}));
+    EXPECT_EQ(
+        project_tree_json(tree),
+        R"([{"name":"src","absolutePath":"/p/q\"x/src","relativePath":"src","isDirectory":true,)"
+        R"("children":[{"name":"empty","absolutePath":"/p/q\"x/src/empty","relativePath":"src/empty",)"
+        R"("isDirectory":true,"children":[]},{"name":"m)" "\xC3\xA4" R"(in.c","absolutePath":)"
+        R"("/p/q\"x/src/m)" "\xC3\xA4" R"(in.c","relativePath":"src/m)" "\xC3\xA4" R"(in.c",)"
+        R"("isDirectory":false}]},{"name":"a\\b\n\t\u0001.txt","absolutePath":)"
+        R"("/p/q\"x/a\\b\n\t\u0001.txt","relativePath":"a\\b\n\t\u0001.txt","isDirectory":false}])");
+}
+
+TEST(ProjectTreeJson, EmptyProjectAndRootWithoutTrailingSeparator) {
+    ProjectTree tree;
+    tree.root_path = "/p";
+    tree.folders.push_back(folder_of({}));
+    EXPECT_EQ(project_tree_json(tree), "[]");
+    tree.folders[0] = folder_of({{"f", kNoFolder}});
+    EXPECT_EQ(project_tree_json(tree),
+              R"([{"name":"f","absolutePath":"/p/f","relativePath":"f","isDirectory":false}])");
+}
+
+TEST(ProjectTreeJson, DeeperThanAnyRealTree) {
+    constexpr std::uint32_t kDepth = 3000;
+    ProjectTree tree;
+    tree.root_path = "/";
+    for (std::uint32_t level = 0; level < kDepth; ++level) {
+        tree.folders.push_back(folder_of({{"d", level + 1}}));
+    }
+    tree.folders.push_back(folder_of({{"f", kNoFolder}}));
+    const auto json = nlohmann::json::parse(project_tree_json(tree));
+    const nlohmann::json* node = &json.at(0);
+    for (std::uint32_t level = 1; level < kDepth; ++level) {
+        ASSERT_EQ(node->at("children").size(), 1u);
+        node = &node->at("children").at(0);
+    }
+    const auto& file = node->at("children").at(0);
+    std::string relative(kDepth * 2 + 1, 'd');
+    for (std::size_t i = 1; i < relative.size(); i += 2) relative[i] = '/';
+    relative.back() = 'f';
+    EXPECT_EQ(file.at("relativePath"), relative);
+    EXPECT_EQ(file.at("absolutePath"), "/" + relative);
+    EXPECT_FALSE(file.contains("children"));
+}
+
+TEST(FilePreviewJson, KeysInRecordOrderAndIntegers) {
+    project::FilePreview preview;
+    preview.relative_path = "src\\a.txt";
+    preview.content = "x\r\ny";
+    preview.byte_length = 4;
+    preview.is_truncated = false;
+    preview.version = "4:1700000000000000001";
+    preview.line_separator = "\r\n";
+    preview.can_edit = true;
+    EXPECT_EQ(file_preview_json(preview),
+              R"({"relativePath":"src\\a.txt","content":"x\r\ny","byteLength":4,)"
+              R"("isTruncated":false,"version":"4:1700000000000000001","lineSeparator":"\r\n",)"
+              R"("canEdit":true})");
+}
+
+}  // namespace
+}  // namespace tessarel::host
