@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ProjectNode } from "../shared/types";
+import { generateTree } from "../bench/generateTree";
 import { file, folder } from "./treeFixture";
 import {
   collectTreePaths,
@@ -145,6 +146,25 @@ describe("searchTree", () => {
   it("matches by name even when the relative path does not hold it", () => {
     const odd: ProjectNode = { ...file("x/y"), name: "Special" };
     expect(searchTree([odd], "special")).toEqual([odd]);
+  });
+
+  it("finds exactly what a plain walk over every node finds, in a large tree", () => {
+    const large = generateTree(5000);
+    const everyNode: ProjectNode[] = [];
+    const visit = (nodes: readonly ProjectNode[]) => {
+      for (const node of nodes) {
+        everyNode.push(node);
+        visit(node.children ?? []);
+      }
+    };
+    visit(large);
+    for (const query of ["e", "Button", "src/", "-4", ".ts", "/.", "z", "schema-4999", "nothing"]) {
+      const q = query.toLowerCase();
+      const expected = everyNode.filter(
+        (node) => node.name.toLowerCase().includes(q) || node.relativePath.toLowerCase().includes(q),
+      );
+      expect(searchTree(large, query)).toEqual(expected);
+    }
   });
 
   it("never matches across two neighbouring nodes", () => {

@@ -111,10 +111,18 @@ function searchIndexOf(tree: Tree): SearchIndex {
   return index;
 }
 
-/** The node whose segment holds the offset: the last start at or before it. */
-function segmentAt(starts: Int32Array, offset: number): number {
-  let low = 0;
-  let high = starts.length - 1;
+/**
+ * The node whose segment holds the offset: the last start at or before it, searched forward
+ * from the node `from` in growing steps, so that a whole search stays linear.
+ */
+function segmentAt(starts: Int32Array, offset: number, from: number): number {
+  let low = from;
+  let step = 1;
+  while (low + step < starts.length && (starts[low + step] as number) <= offset) {
+    low += step;
+    step *= 2;
+  }
+  let high = Math.min(low + step, starts.length) - 1;
   while (low < high) {
     const middle = (low + high + 1) >> 1;
     if ((starts[middle] as number) <= offset) low = middle;
@@ -137,8 +145,9 @@ export function searchTree(tree: Tree, query: string): ProjectNode[] {
   const { nodes, starts, text } = searchIndexOf(tree);
   if (needle.includes(SEPARATOR)) return nodes.filter((node) => matches(node, needle));
   const results: ProjectNode[] = [];
+  let index = 0;
   for (let at = text.indexOf(needle); at !== -1; ) {
-    const index = segmentAt(starts, at);
+    index = segmentAt(starts, at, index);
     results.push(nodes[index] as ProjectNode);
     if (index + 1 >= starts.length) break;
     at = text.indexOf(needle, starts[index + 1]);
