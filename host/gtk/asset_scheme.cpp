@@ -52,7 +52,12 @@ void answer_asset(WebKitURISchemeRequest* request, gpointer) {
     auto response = adopt(webkit_uri_scheme_response_new(stream.get(), length));
     const std::string type(assets::content_type(asset->path));
     webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
-    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+    // The page's fetch() sees these as the answer's headers.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", type.c_str());
+    soup_message_headers_set_content_length(headers, length);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

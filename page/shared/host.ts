@@ -53,4 +53,8 @@ export const minimizeWindow = () => windowOperation("minimize");
 export const maximizeWindow = () => windowOperation("maximize");
 export const unmaximizeWindow = () => windowOperation("unmaximize");
 export const closeWindow = () => windowOperation("close");
-export const isWindowMaximized = () => windowOperation<boolean>("is_maximized");
+export async function isWindowMaximized(): Promise<boolean> {
+  const maximized = await windowOperation<unknown>("is_maximized");
+  if (typeof maximized !== "boolean") throw "The host's answer to is_maximized is not a boolean.";
+  return maximized;
+}

@@ -1,0 +1,95 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+type Reply = (message: { command: string; args: Record<string, unknown> }) => Promise<unknown>;
+
+// Loads a fresh copy of the module with a fake bridge installed (or none), since the module
+// decides once, when it loads, whether it runs inside the host.
+async function loadHost(reply?: Reply) {
+  vi.resetModules();
+  const postMessage = vi.fn(reply ?? (() => Promise.resolve(null)));
+  if (reply) vi.stubGlobal("webkit", { messageHandlers: { tessarel: { postMessage } } });
+  return { host: await import("./host"), postMessage };
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe("outside the host", () => {
+  it("is not native and every call rejects with a message", async () => {
+    const { host } = await loadHost();
+    expect(host.isNativeRuntime).toBe(false);
+    await expect(host.invoke("read_project_tree", { rootPath: "/p" })).rejects.toBe(
+      "The desktop host is not available.",
+    );
+    await expect(host.minimizeWindow()).rejects.toBe("The desktop host is not available.");
+  });
+
+  it("treats a webkit object without our handler as a browser", async () => {
+    vi.stubGlobal("webkit", { messageHandlers: {} });
+    vi.resetModules();
+    const host = await import("./host");
+    expect(host.isNativeRuntime).toBe(false);
+  });
+});
+
+describe("inside the host", () => {
+  it("posts the command with its arguments and resolves with the JSON result", async () => {
+    const tree = [{ name: "src", absolutePath: "/p/src", relativePath: "src", isDirectory: true, children: [] }];
+    const { host, postMessage } = await loadHost(() => Promise.resolve(tree));
+    expect(host.isNativeRuntime).toBe(true);
+    await expect(host.invoke("read_project_tree", { rootPath: "/p" })).resolves.toEqual(tree);
+    await expect(host.invoke("select_project_root")).resolves.toEqual(tree);
+    expect(postMessage.mock.calls).toEqual([
+      [{ command: "read_project_tree", args: { rootPath: "/p" } }],
+      [{ command: "select_project_root", args: {} }],
+    ]);
+  });
+
+  it("rejects with the host's bare message", async () => {
+    const { host } = await loadHost(({ command }) =>
+      command === "read_project_tree"
+        ? Promise.reject(new Error("Project folder does not exist."))
+        : Promise.reject("Command nope not found."),
+    );
+    await expect(host.invoke("read_project_tree", { rootPath: "/gone" })).rejects.toBe(
+      "Project folder does not exist.",
+    );
+    await expect(host.invoke("nope")).rejects.toBe("Command nope not found.");
+  });
+
+  it("rejects when posting itself throws", async () => {
+    const { host } = await loadHost(() => {
+      throw new TypeError("Cannot serialise the message.");
+    });
+    await expect(host.invoke("write_file_text", { content: "x" })).rejects.toBe("Cannot serialise the message.");
+  });
+
+  it("sends window operations as window:<operation> without arguments", async () => {
+    const { host, postMessage } = await loadHost(({ command }) =>
+      Promise.resolve(command === "window:is_maximized" ? true : null),
+    );
+    await host.startDragging();
+    await host.minimizeWindow();
+    await host.maximizeWindow();
+    await host.unmaximizeWindow();
+    await host.closeWindow();
+    await expect(host.isWindowMaximized()).resolves.toBe(true);
+    expect(postMessage.mock.calls.map(([message]) => message)).toEqual(
+      ["start_dragging", "minimize", "maximize", "unmaximize", "close", "is_maximized"].map((operation) => ({
+        command: `window:${operation}`,
+        args: {},
+      })),
+    );
+  });
+
+  it("refuses an is_maximized answer that is not a boolean", async () => {
+    const { host } = await loadHost(() => Promise.resolve("yes"));
+    await expect(host.isWindowMaximized()).rejects.toBe("The host's answer to is_maximized is not a boolean.");
+  });
+
+  it("passes a refused window operation's message on", async () => {
+    const { host } = await loadHost(() => Promise.reject(new Error("Window operation 'close' is not allowed.")));
+    await expect(host.closeWindow()).rejects.toBe("Window operation 'close' is not allowed.");
+  });
+});
