@@ -71,9 +71,8 @@ std::expected<std::string, std::string> file_version(const struct stat& metadata
     if (modified.tv_sec < 0) {
         return std::unexpected("File modified time is before the Unix epoch.");
     }
-    const auto nanoseconds =
-        static_cast<unsigned __int128>(modified.tv_sec) * 1'000'000'000u +
-        static_cast<unsigned __int128>(modified.tv_nsec);
+    const auto nanoseconds = static_cast<unsigned __int128>(modified.tv_sec) * 1'000'000'000u +
+                             static_cast<unsigned __int128>(modified.tv_nsec);
     return std::to_string(static_cast<std::uint64_t>(metadata.st_size)) + ":" +
            to_decimal(nanoseconds);
 }

@@ -47,9 +47,9 @@ void append_lower_case(std::string& out, std::string_view text) {
     for (;;) {
         out.resize(start + capacity);
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t written =
-            ucasemap_utf8ToLower(root_case_map(), out.data() + start, static_cast<int32_t>(capacity),
-                                 text.data(), static_cast<int32_t>(text.size()), &status);
+        const int32_t written = ucasemap_utf8ToLower(root_case_map(), out.data() + start,
+                                                     static_cast<int32_t>(capacity), text.data(),
+                                                     static_cast<int32_t>(text.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             capacity = static_cast<std::size_t>(written);
             continue;

@@ -56,8 +56,9 @@ std::expected<std::string, std::string> relative_path_of(std::string_view root_p
     const auto root = components(root_path);
     const auto entry = components(entry_path);
     if (entry.size() < root.size() || !std::equal(root.begin(), root.end(), entry.begin())) {
-        return std::unexpected("Could not compute relative path: the path does not lie under the "
-                               "project root");
+        return std::unexpected(
+            "Could not compute relative path: the path does not lie under the "
+            "project root");
     }
     std::string relative;
     for (auto part = entry.begin() + static_cast<std::ptrdiff_t>(root.size()); part != entry.end();
@@ -74,7 +75,8 @@ std::expected<std::string, std::string> resolve_project_file(std::string_view ro
         return std::unexpected("Only project-relative files can be previewed.");
     }
     const auto root = canonical_path(root_path);
-    if (!root) return std::unexpected("Could not resolve project root: " + os_error_text(root.error()));
+    if (!root)
+        return std::unexpected("Could not resolve project root: " + os_error_text(root.error()));
     const auto file = canonical_path(join_path(*root, relative_path));
     if (!file) return std::unexpected("Could not resolve file: " + os_error_text(file.error()));
     if (!is_within(*root, *file)) {

@@ -6,6 +6,7 @@
 namespace tessarel::project {
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, 22> kIgnoredFolderNames = {
     // version control
     ".git", ".svn", ".hg",
@@ -20,6 +21,7 @@ constexpr std::array<std::string_view, 22> kIgnoredFolderNames = {
     // system clutter
     ".DS_Store",
 };
+// clang-format on
 
 constexpr std::array<std::string_view, 2> kIgnoredFileNames = {".DS_Store", "Thumbs.db"};
 

@@ -35,7 +35,7 @@ constexpr std::size_t kListingBufferWords = 8 * 1024;  // 64 KiB of directory re
 constexpr int kKeptOpenLimit = 128;
 
 class OpenFolder {
-public:
+  public:
     OpenFolder(int fd, std::atomic<int>& open_count) : fd_(fd), open_count_(open_count) {
         ++open_count_;
     }
@@ -47,7 +47,7 @@ public:
     OpenFolder& operator=(const OpenFolder&) = delete;
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_;
     std::atomic<int>& open_count_;
 };
@@ -77,7 +77,8 @@ struct SubFolder {
 
 // Buffers a thread reuses from folder to folder.
 struct Scratch {
-    std::unique_ptr<std::uint64_t[]> records = std::make_unique<std::uint64_t[]>(kListingBufferWords);
+    std::unique_ptr<std::uint64_t[]> records =
+        std::make_unique<std::uint64_t[]>(kListingBufferWords);
     std::string keys;
     std::string raw;
     std::vector<Listed> listed;
@@ -85,7 +86,9 @@ struct Scratch {
     std::vector<SubFolder> sub_folders;  // in listing order
 };
 
-std::uint32_t size32(std::size_t n) { return static_cast<std::uint32_t>(n); }
+std::uint32_t size32(std::size_t n) {
+    return static_cast<std::uint32_t>(n);
+}
 
 // The entry's kind from the listing; only a file system that reports none costs a metadata read
 // (which does not follow links).
@@ -179,7 +182,7 @@ std::expected<void, std::string> scan_folder(int fd, TreeFolder& folder, Scratch
 }
 
 class Walk {
-public:
+  public:
     explicit Walk(std::string_view root_path) {
         folders_.emplace_back();
         pending_.push_back(FolderToScan{0, std::string(root_path), 0, nullptr});
@@ -198,7 +201,7 @@ public:
         return tree;
     }
 
-private:
+  private:
     void work() {
         Scratch scratch;
         std::unique_lock lock(mutex_);
@@ -233,12 +236,13 @@ private:
                                           std::shared_ptr<const OpenFolder>& opened) noexcept {
         try {
             const bool is_root = item.folder == 0;
-            const int fd = item.parent ? openat(item.parent->fd(), item.path.c_str() + item.name_start,
-                                                kOpenFlags | O_NOFOLLOW)
-                                       : open(item.path.c_str(), kOpenFlags | (is_root ? 0 : O_NOFOLLOW));
+            const int fd = item.parent
+                               ? openat(item.parent->fd(), item.path.c_str() + item.name_start,
+                                        kOpenFlags | O_NOFOLLOW)
+                               : open(item.path.c_str(), kOpenFlags | (is_root ? 0 : O_NOFOLLOW));
             if (fd < 0) {
-                return std::unexpected("Could not read project folder '" + to_valid_utf8(item.path) +
-                                       "': " + os_error_text(errno));
+                return std::unexpected("Could not read project folder '" +
+                                       to_valid_utf8(item.path) + "': " + os_error_text(errno));
             }
             auto handle = std::make_shared<const OpenFolder>(fd, open_count_);
             auto listed = scan_folder(fd, folder, scratch);
@@ -283,7 +287,8 @@ unsigned thread_count(ScanOptions options) {
 
 std::expected<ProjectTree, std::string> read_project_tree(std::string_view root_path,
                                                           ScanOptions options) {
-    if (auto valid = validate_project_root(root_path); !valid) return std::unexpected(valid.error());
+    if (auto valid = validate_project_root(root_path); !valid)
+        return std::unexpected(valid.error());
     const unsigned threads = thread_count(options);
     auto tree = Walk(root_path).run(root_path, threads);
     // With several threads the failure met first need not be the one a depth-first walk meets

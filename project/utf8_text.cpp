@@ -9,8 +9,8 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 struct LeadRule {
-    std::size_t length;        // bytes in the whole sequence; 0 for a byte that never starts one
-    std::uint8_t second_low;   // allowed range of the second byte
+    std::size_t length;       // bytes in the whole sequence; 0 for a byte that never starts one
+    std::uint8_t second_low;  // allowed range of the second byte
     std::uint8_t second_high;
 };
 

@@ -1,11 +1,10 @@
 // The four host commands as data, and the argument decoding they share.
 #include "commands/command_table.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <vector>
 
@@ -57,7 +56,7 @@ CommandOutcome select_project_root(const Arguments&, const CommandContext& conte
 constexpr std::array<std::string_view, 1> kTreeKeys = {"rootPath"};
 constexpr std::array<std::string_view, 2> kPreviewKeys = {"rootPath", "relativePath"};
 constexpr std::array<std::string_view, 4> kWriteKeys = {"rootPath", "relativePath", "content",
-                                                         "expectedVersion"};
+                                                        "expectedVersion"};
 
 constexpr std::array<Command, 4> kCommands = {{
     {"read_project_tree", kTreeKeys, read_project_tree},

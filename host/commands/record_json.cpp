@@ -1,8 +1,10 @@
 #include "commands/record_json.hpp"
 
-#include <nlohmann/json.hpp>
+#include <sys/mman.h>
 
+#include <cstdint>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +73,16 @@ void put_tree(const project::ProjectTree& tree, std::string_view root_prefix, Si
     }
 }
 
+// A big answer is written once, front to back; in 2 MiB pages that costs a few hundred page
+// faults instead of one for every 4 KiB. Only whole pages inside the buffer are touched.
+void prefer_huge_pages(char* data, std::size_t size) {
+    constexpr std::uintptr_t kPage = 4096;
+    if (size < (std::size_t{4} << 20)) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 std::string project_tree_json(const project::ProjectTree& tree) {
@@ -80,9 +92,13 @@ std::string project_tree_json(const project::ProjectTree& tree) {
 
     SizeSink size;
     put_tree(tree, root_prefix, size);
-    std::string json(size.size, '\0');
-    BufferSink buffer{json.data()};
-    put_tree(tree, root_prefix, buffer);
+    std::string json;
+    json.resize_and_overwrite(size.size, [&](char* data, std::size_t n) {
+        prefer_huge_pages(data, n);
+        BufferSink buffer{data};
+        put_tree(tree, root_prefix, buffer);
+        return n;
+    });
     return json;
 }
 

@@ -34,7 +34,8 @@ constexpr uid_t kNobody = 65534;
 }  // namespace
 
 TempProject::TempProject() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessarel-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tessarel-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) fail("mkdtemp");
     if (chmod(pattern.c_str(), 0755) != 0) fail("chmod");
     root_ = pattern;

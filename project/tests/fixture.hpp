@@ -14,7 +14,7 @@ namespace tessarel::project::testing {
 // A fresh folder under the system's temporary folder, removed again with everything in it. It
 // is open to every user (mode 0755), so an unprivileged child process can reach it.
 class TempProject {
-public:
+  public:
     TempProject();
     ~TempProject();
     TempProject(const TempProject&) = delete;
@@ -29,7 +29,7 @@ public:
     std::string read_file(std::string_view relative) const;
     void symlink(std::string_view target, std::string_view relative) const;
 
-private:
+  private:
     std::string root_;
 };
 

@@ -20,15 +20,14 @@ TEST(RelativePathOf, ComparesComponents) {
     const struct {
         std::string root, entry, relative;
     } cases[] = {
-        {"/p", "/p/a", "a"},
-        {"/p/", "/p/a/b.txt", "a/b.txt"},
-        {"/p//", "/p/a", "a"},
-        {"/", "/etc/x", "etc/x"},
-        {"/p", "/p/bad\xFF", "bad\xEF\xBF\xBD"},
+        {"/p", "/p/a", "a"},      {"/p/", "/p/a/b.txt", "a/b.txt"},        {"/p//", "/p/a", "a"},
+        {"/", "/etc/x", "etc/x"}, {"/p", "/p/bad\xFF", "bad\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(relative_path_of(c.root, c.entry), c.relative) << c.entry;
     EXPECT_FALSE(relative_path_of("/p", "/proj-other/a"));
-    EXPECT_EQ(relative_path_of("/proj", "/proj-other/a").error().rfind("Could not compute relative path: ", 0),
+    EXPECT_EQ(relative_path_of("/proj", "/proj-other/a")
+                  .error()
+                  .rfind("Could not compute relative path: ", 0),
               0u);
 }
 
@@ -78,7 +77,8 @@ TEST(ValidateProjectRoot, NeedsAnExistingFolder) {
     EXPECT_TRUE(validate_project_root(project.root()));
     EXPECT_TRUE(validate_project_root(project.path("link")));
     EXPECT_EQ(validate_project_root("").error(), "Project folder does not exist.");
-    EXPECT_EQ(validate_project_root(project.path("file.txt")).error(), "Project root is not a folder.");
+    EXPECT_EQ(validate_project_root(project.path("file.txt")).error(),
+              "Project root is not a folder.");
 }
 
 }  // namespace

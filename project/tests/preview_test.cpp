@@ -1,6 +1,6 @@
 // The preview reader on real files: thresholds, separators, versions and refusals.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -61,8 +61,9 @@ TEST(SaveFileText, SizeLimitCountsUtf8Bytes) {
     TempProject project;
     project.write_file("a.txt", "x");
     const std::string limit = "Edited files must stay under the preview size limit.";
-    EXPECT_EQ(save_error(project, "a.txt", std::string(kPreviewCap, 'y'), version_of(project, "a.txt")),
-              "saved");
+    EXPECT_EQ(
+        save_error(project, "a.txt", std::string(kPreviewCap, 'y'), version_of(project, "a.txt")),
+        "saved");
     EXPECT_EQ(save_error(project, "a.txt", std::string(kPreviewCap + 1, 'y'), "any"), limit);
     std::string two_byte_characters;
     for (int i = 0; i < 131073; ++i) two_byte_characters += "\xC3\xA4";
@@ -87,7 +88,8 @@ TEST(SaveFileText, RefusesWhenTheFileChangedSinceItWasRead) {
     EXPECT_EQ(save_error(project, "a.txt", "mine", version_of(project, "a.txt")),
               "Only editable UTF-8 text files can be saved.");
     project.write_file("a.txt", std::string("bin\0ary", 7));
-    EXPECT_EQ(save_error(project, "a.txt", "mine", read_version), "Binary files cannot be previewed.");
+    EXPECT_EQ(save_error(project, "a.txt", "mine", read_version),
+              "Binary files cannot be previewed.");
 }
 
 TEST(SaveFileText, ADeletedFileIsNotCreatedAgain) {
@@ -105,8 +107,8 @@ TEST(SaveFileText, RefusesPathsOutsideTheProjectBeforeWriting) {
     project.write_file("proj/in.txt", "");
     project.write_file("outside.txt", "keep");
     project.symlink("../outside.txt", "proj/link.txt");
-    const auto saved =
-        save_file_text(project.path("proj"), "link.txt", "gone", version_of(project, "outside.txt"));
+    const auto saved = save_file_text(project.path("proj"), "link.txt", "gone",
+                                      version_of(project, "outside.txt"));
     EXPECT_EQ(saved.error(), "File preview must stay inside the project.");
     EXPECT_EQ(project.read_file("outside.txt"), "keep");
 }
@@ -139,8 +141,9 @@ TEST(SaveFileText, AReadOnlyFileStaysRefused) {
     project.write_file("ro.txt", "keep");
     ASSERT_EQ(chmod(project.path("ro.txt").c_str(), 0444), 0);
     const std::string version = version_of(project, "ro.txt");
-    EXPECT_EQ(testing::as_unprivileged_user([&] { return save_error(project, "ro.txt", "x", version); }),
-              "Could not save file: Permission denied");
+    EXPECT_EQ(
+        testing::as_unprivileged_user([&] { return save_error(project, "ro.txt", "x", version); }),
+        "Could not save file: Permission denied");
     EXPECT_EQ(project.read_file("ro.txt"), "keep");
 }
 

@@ -1,6 +1,6 @@
 // The tree scan on real folders, each case run by the serial and the parallel walk.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,11 +59,15 @@ TEST(TreeScan, LowerCasesWithTheFullUnicodeMapping) {
     TempProject project;
     // "ÄB" lower-cases to "äb", which sorts after "az" but before "b"; a word-final capital
     // sigma becomes the final small sigma (U+03C2), which comes before U+03C3.
-    for (const char* name : {"\xC3\x84" "B", "az", "b", "\xCE\xA3\xCE\xA3", "\xCF\x83\xCF\x83"}) {
+    for (const char* name : {"\xC3\x84"
+                             "B",
+                             "az", "b", "\xCE\xA3\xCE\xA3", "\xCF\x83\xCF\x83"}) {
         project.write_file(name, "");
     }
-    EXPECT_EQ(scan(project.root()),
-              (Lines{"az", "b", "\xC3\x84" "B", "\xCE\xA3\xCE\xA3", "\xCF\x83\xCF\x83"}));
+    EXPECT_EQ(scan(project.root()), (Lines{"az", "b",
+                                           "\xC3\x84"
+                                           "B",
+                                           "\xCE\xA3\xCE\xA3", "\xCF\x83\xCF\x83"}));
 }
 
 TEST(TreeScan, NamesDifferingOnlyByCaseComeInOneStableOrder) {
@@ -76,10 +80,11 @@ TEST(TreeScan, NamesDifferingOnlyByCaseComeInOneStableOrder) {
 
 TEST(TreeScan, LeavesOutIgnoredFoldersAndFilesByKindAndExactName) {
     TempProject project;
-    for (const char* folder : {".git", "node_modules", "dist", "build", "target", "coverage",
-                               ".venv", "venv", "env", "__pycache__", ".idea", ".vscode",
-                               ".DS_Store", ".next", ".nuxt", ".turbo", ".cache", ".svn", ".hg",
-                               ".pytest_cache", ".mypy_cache", ".ruff_cache"}) {
+    for (const char* folder :
+         {".git",      "node_modules",  "dist",        "build",       "target", "coverage",
+          ".venv",     "venv",          "env",         "__pycache__", ".idea",  ".vscode",
+          ".DS_Store", ".next",         ".nuxt",       ".turbo",      ".cache", ".svn",
+          ".hg",       ".pytest_cache", ".mypy_cache", ".ruff_cache"}) {
         project.write_file(std::string(folder) + "/inside.txt", "");
     }
     project.mkdirp("Build");
@@ -128,11 +133,13 @@ TEST(TreeScan, RootThroughASymbolicLinkKeepsTheRootTextInAbsolutePaths) {
 
 TEST(TreeScan, InvalidUtf8NamesBecomeReplacementCharacters) {
     TempProject project;
-    project.write_file("bad\xFF" "name", "");
+    project.write_file(
+        "bad\xFF"
+        "name",
+        "");
     project.write_file("dir\xC3/in\xE2\x82", "");
     EXPECT_EQ(scan(project.root()),
-              (Lines{"dir\xEF\xBF\xBD/", "dir\xEF\xBF\xBD/in\xEF\xBF\xBD",
-                     "bad\xEF\xBF\xBDname"}));
+              (Lines{"dir\xEF\xBF\xBD/", "dir\xEF\xBF\xBD/in\xEF\xBF\xBD", "bad\xEF\xBF\xBDname"}));
 }
 
 TEST(TreeScan, ScansTheDeepestTreeThePathLengthLimitAllows) {
@@ -188,8 +195,8 @@ TEST(TreeScan, AnUnreadableSubFolderFailsTheWholeScanNamingIt) {
     project.write_file("a/ok.txt", "");
     project.write_file("a/locked/secret.txt", "");
     ASSERT_EQ(chmod(project.path("a/locked").c_str(), 0), 0);
-    const std::string expected =
-        "error: Could not read project folder '" + project.path("a/locked") + "': Permission denied";
+    const std::string expected = "error: Could not read project folder '" +
+                                 project.path("a/locked") + "': Permission denied";
     for (const unsigned threads : {1u, 2u}) {
         EXPECT_EQ(testing::as_unprivileged_user([&] { return scan_text(project.root(), threads); }),
                   expected);
@@ -215,9 +222,9 @@ TEST(TreeScan, AnUnreadableRootFailsNamingTheRoot) {
     TempProject project;
     project.write_file("inner/x", "");
     ASSERT_EQ(chmod(project.path("inner").c_str(), 0), 0);
-    EXPECT_EQ(testing::as_unprivileged_user([&] { return scan_text(project.path("inner"), 2); }),
-              "error: Could not read project folder '" + project.path("inner") +
-                  "': Permission denied");
+    EXPECT_EQ(
+        testing::as_unprivileged_user([&] { return scan_text(project.path("inner"), 2); }),
+        "error: Could not read project folder '" + project.path("inner") + "': Permission denied");
 }
 
 }  // namespace

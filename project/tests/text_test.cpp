@@ -20,13 +20,17 @@ TEST(Utf8Text, ReplacesEachMaximalIllFormedSubpart) {
     } cases[] = {
         {"plain", "plain"},
         {"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
-        {"a\xFF" "b", "a" + kFffd + "b"},
-        {"\xC3", kFffd},                          // cut after the first byte
-        {"\xE2\x82", kFffd},                      // one subpart, one replacement
-        {"\xE2\x82" "A", kFffd + "A"},
+        {"a\xFF"
+         "b",
+         "a" + kFffd + "b"},
+        {"\xC3", kFffd},      // cut after the first byte
+        {"\xE2\x82", kFffd},  // one subpart, one replacement
+        {"\xE2\x82"
+         "A",
+         kFffd + "A"},
         {"\xF0\x9F\x98", kFffd},
-        {"\xC0\xAF", kFffd + kFffd},              // overlong: never a valid start
-        {"\xED\xA0\x80", kFffd + kFffd + kFffd},  // surrogate
+        {"\xC0\xAF", kFffd + kFffd},                          // overlong: never a valid start
+        {"\xED\xA0\x80", kFffd + kFffd + kFffd},              // surrogate
         {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // above U+10FFFF
         {"\x80\x80", kFffd + kFffd},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
@@ -39,11 +43,11 @@ TEST(Utf8Text, ReplacesEachMaximalIllFormedSubpart) {
 
 TEST(LowerCase, UsesTheFullLocaleIndependentMapping) {
     EXPECT_EQ(lower_case("ReadMe_2.TXT"), "readme_2.txt");
-    EXPECT_EQ(lower_case("\xC3\x84RGER"), "\xC3\xA4rger");                 // Ä
-    EXPECT_EQ(lower_case("\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCF\x82");         // ΟΣ: final sigma
-    EXPECT_EQ(lower_case("\xCE\xA3\xCE\x9F"), "\xCF\x83\xCE\xBF");         // ΣΟ: medial sigma
-    EXPECT_EQ(lower_case("\xC4\xB0"), "i\xCC\x87");                       // İ grows to two
-    EXPECT_EQ(lower_case("I"), "i");                                      // no Turkish rule
+    EXPECT_EQ(lower_case("\xC3\x84RGER"), "\xC3\xA4rger");          // Ä
+    EXPECT_EQ(lower_case("\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCF\x82");  // ΟΣ: final sigma
+    EXPECT_EQ(lower_case("\xCE\xA3\xCE\x9F"), "\xCF\x83\xCE\xBF");  // ΣΟ: medial sigma
+    EXPECT_EQ(lower_case("\xC4\xB0"), "i\xCC\x87");                 // İ grows to two
+    EXPECT_EQ(lower_case("I"), "i");                                // no Turkish rule
     EXPECT_EQ(lower_case(""), "");
 }
 

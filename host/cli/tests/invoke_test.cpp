@@ -6,10 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,7 +37,7 @@ void spit(const fs::path& path, const std::string& bytes) {
 }
 
 class Invoke : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tessarel-invoke-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -93,11 +92,15 @@ TEST_F(Invoke, TreeFromTheArgumentStandardInputOrDash) {
     const auto tree = nlohmann::ordered_json::parse(from_argument.out);
     ASSERT_EQ(tree.size(), 2u);
     const auto& src = tree[0];
-    EXPECT_EQ(src.dump(), nlohmann::ordered_json::parse(
-        R"({"name":"src","absolutePath":)" + nlohmann::json((project() / "src").string()).dump() +
-        R"(,"relativePath":"src","isDirectory":true,"children":[{"name":"main.cpp","absolutePath":)" +
-        nlohmann::json((project() / "src/main.cpp").string()).dump() +
-        R"(,"relativePath":"src/main.cpp","isDirectory":false}]})").dump());
+    EXPECT_EQ(
+        src.dump(),
+        nlohmann::ordered_json::parse(
+            R"({"name":"src","absolutePath":)" +
+            nlohmann::json((project() / "src").string()).dump() +
+            R"(,"relativePath":"src","isDirectory":true,"children":[{"name":"main.cpp","absolutePath":)" +
+            nlohmann::json((project() / "src/main.cpp").string()).dump() +
+            R"(,"relativePath":"src/main.cpp","isDirectory":false}]})")
+            .dump());
     EXPECT_FALSE(tree[1].contains("children"));
 }
 
@@ -118,8 +121,9 @@ TEST_F(Invoke, ArgumentKeysAreExactCamelCaseStrings) {
 
 TEST_F(Invoke, ArgumentErrorsComeBeforeAnyFileWork) {
     // The key that would write comes last; the missing one stops the call and nothing changes.
-    const Answer run = invoke({"write_file_text", R"({"rootPath":)" + root_json() +
-                                                   R"(,"relativePath":"README.md","content":"gone"})"});
+    const Answer run =
+        invoke({"write_file_text", R"({"rootPath":)" + root_json() +
+                                       R"(,"relativePath":"README.md","content":"gone"})"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(nlohmann::json::parse(run.out),
               "Invalid arguments for command write_file_text: key expectedVersion is missing.");
@@ -132,8 +136,9 @@ TEST_F(Invoke, FailuresAreOneJsonStringAndExitOne) {
     EXPECT_EQ(missing.out, "\"Project folder does not exist.\"\n");
     const Answer picker = invoke({"select_project_root", R"({"ignored": true})"});
     EXPECT_EQ(picker.status, 1);
-    EXPECT_TRUE(nlohmann::json::parse(picker.out).get<std::string>().starts_with(
-        "Choosing a project folder needs the application window"));
+    EXPECT_TRUE(nlohmann::json::parse(picker.out)
+                    .get<std::string>()
+                    .starts_with("Choosing a project folder needs the application window"));
 }
 
 TEST_F(Invoke, PreviewAndSaveRoundTripThroughStandardInput) {
@@ -143,8 +148,9 @@ TEST_F(Invoke, PreviewAndSaveRoundTripThroughStandardInput) {
     const auto preview = nlohmann::ordered_json::parse(read.out);
     std::vector<std::string> keys;
     for (const auto& item : preview.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"relativePath", "content", "byteLength", "isTruncated",
-                                              "version", "lineSeparator", "canEdit"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"relativePath", "content", "byteLength", "isTruncated",
+                                        "version", "lineSeparator", "canEdit"}));
     EXPECT_TRUE(preview["byteLength"].is_number_integer());
     EXPECT_EQ(preview["lineSeparator"], "\r\n");
 

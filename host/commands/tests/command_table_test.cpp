@@ -1,11 +1,10 @@
 // The command table as the window bridge uses it: decoding, jobs and the folder picker contract.
+#include "commands/command_table.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <thread>
-
-#include "commands/command_table.hpp"
 
 namespace tessarel::host {
 namespace {
@@ -24,8 +23,8 @@ CommandOutcome run(std::string_view name, const nlohmann::json& args,
 }
 
 TEST(CommandTable, KnowsExactlyTheFourCommands) {
-    for (const char* name : {"read_project_tree", "read_file_preview", "write_file_text",
-                             "select_project_root"}) {
+    for (const char* name :
+         {"read_project_tree", "read_file_preview", "write_file_text", "select_project_root"}) {
         EXPECT_TRUE(is_command(name)) << name;
     }
     for (const char* name : {"", "Read_project_tree", "read_project_tree ", "readProjectTree"}) {
@@ -41,23 +40,27 @@ TEST(CommandTable, DecodesKeysInOrderAndNamesTheFirstBadOne) {
     };
     EXPECT_EQ(error("read_file_preview", {{"relativePath", 1}}),
               "Invalid arguments for command read_file_preview: key rootPath is missing.");
-    EXPECT_EQ(error("read_file_preview", {{"rootPath", "/p"}, {"relativePath", nullptr}}),
-              "Invalid arguments for command read_file_preview: key relativePath must be a string.");
-    EXPECT_EQ(error("write_file_text", {{"rootPath", "/p"}, {"relativePath", "a"}, {"content", ""}}),
-              "Invalid arguments for command write_file_text: key expectedVersion is missing.");
+    EXPECT_EQ(
+        error("read_file_preview", {{"rootPath", "/p"}, {"relativePath", nullptr}}),
+        "Invalid arguments for command read_file_preview: key relativePath must be a string.");
+    EXPECT_EQ(
+        error("write_file_text", {{"rootPath", "/p"}, {"relativePath", "a"}, {"content", ""}}),
+        "Invalid arguments for command write_file_text: key expectedVersion is missing.");
     EXPECT_EQ(error("read_project_tree", nlohmann::json::array({"/p"})),
               "Invalid arguments for command read_project_tree: key rootPath is missing.");
     EXPECT_EQ(error("select_project_root", "anything"), "decoded");
 }
 
 TEST(CommandTable, SelectProjectRootAnswersThePickersChoice) {
-    EXPECT_EQ(run("select_project_root", {{"x", 1}}, picking(std::optional<std::string>("/home/u/p"))),
-              "\"/home/u/p\"");
+    EXPECT_EQ(
+        run("select_project_root", {{"x", 1}}, picking(std::optional<std::string>("/home/u/p"))),
+        "\"/home/u/p\"");
     EXPECT_EQ(run("select_project_root", {}, picking(std::optional<std::string>("/p/bad\xFF"))),
               "\"/p/bad\xEF\xBF\xBD\"");
     EXPECT_EQ(run("select_project_root", {}, picking(std::nullopt)), "null");
-    EXPECT_EQ(run("select_project_root", {}, picking(std::unexpected("Not a local folder."))).error(),
-              "Not a local folder.");
+    EXPECT_EQ(
+        run("select_project_root", {}, picking(std::unexpected("Not a local folder."))).error(),
+        "Not a local folder.");
     EXPECT_FALSE(run("select_project_root", {}));
 }
 

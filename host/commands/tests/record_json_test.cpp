@@ -1,9 +1,9 @@
 // The JSON text of the answers: key order, escaping, no children on files, any depth.
+#include "commands/record_json.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
-#include "commands/record_json.hpp"
 
 namespace tessarel::host {
 namespace {
@@ -34,8 +34,14 @@ TEST(ProjectTreeJson, WritesNodesInKeyOrderWithEscapes) {
         project_tree_json(tree),
         R"([{"name":"src","absolutePath":"/p/q\"x/src","relativePath":"src","isDirectory":true,)"
         R"("children":[{"name":"empty","absolutePath":"/p/q\"x/src/empty","relativePath":"src/empty",)"
-        R"("isDirectory":true,"children":[]},{"name":"m)" "\xC3\xA4" R"(in.c","absolutePath":)"
-        R"("/p/q\"x/src/m)" "\xC3\xA4" R"(in.c","relativePath":"src/m)" "\xC3\xA4" R"(in.c",)"
+        R"("isDirectory":true,"children":[]},{"name":"m)"
+        "\xC3\xA4"
+        R"(in.c","absolutePath":)"
+        R"("/p/q\"x/src/m)"
+        "\xC3\xA4"
+        R"(in.c","relativePath":"src/m)"
+        "\xC3\xA4"
+        R"(in.c",)"
         R"("isDirectory":false}]},{"name":"a\\b\n\t\u0001.txt","absolutePath":)"
         R"("/p/q\"x/a\\b\n\t\u0001.txt","relativePath":"a\\b\n\t\u0001.txt","isDirectory":false}])");
 }
