@@ -131,6 +131,10 @@ function segmentAt(starts: Int32Array, offset: number, from: number): number {
   return low;
 }
 
+// Indices of the matching nodes of the search under way; a list of the final length is then
+// filled from it, which a long result list needs far less time for than growing one.
+let matchScratch = new Int32Array(0);
+
 function matches(node: ProjectNode, needle: string): boolean {
   return node.name.toLowerCase().includes(needle) || node.relativePath.toLowerCase().includes(needle);
 }
@@ -144,14 +148,17 @@ export function searchTree(tree: Tree, query: string): ProjectNode[] {
   if (needle === "") return [];
   const { nodes, starts, text } = searchIndexOf(tree);
   if (needle.includes(SEPARATOR)) return nodes.filter((node) => matches(node, needle));
-  const results: ProjectNode[] = [];
+  if (matchScratch.length < nodes.length) matchScratch = new Int32Array(nodes.length);
+  let count = 0;
   let index = 0;
   for (let at = text.indexOf(needle); at !== -1; ) {
     index = segmentAt(starts, at, index);
-    results.push(nodes[index] as ProjectNode);
+    matchScratch[count++] = index;
     if (index + 1 >= starts.length) break;
     at = text.indexOf(needle, starts[index + 1]);
   }
+  const results = new Array<ProjectNode>(count);
+  for (let i = 0; i < count; i += 1) results[i] = nodes[matchScratch[i] as number] as ProjectNode;
   return results;
 }
 
