@@ -24,6 +24,7 @@
 #include "project/os_error.hpp"
 #include "project/project_paths.hpp"
 #include "project/scan_rules.hpp"
+#include "project/unique_fd.hpp"
 #include "project/utf8_text.hpp"
 
 namespace tessarel::project {
@@ -236,18 +237,19 @@ class Walk {
                                           std::shared_ptr<const OpenFolder>& opened) noexcept {
         try {
             const bool is_root = item.folder == 0;
-            const int fd = item.parent
-                               ? openat(item.parent->fd(), item.path.c_str() + item.name_start,
-                                        kOpenFlags | O_NOFOLLOW)
-                               : open(item.path.c_str(), kOpenFlags | (is_root ? 0 : O_NOFOLLOW));
-            if (fd < 0) {
+            UniqueFd fd(item.parent
+                            ? openat(item.parent->fd(), item.path.c_str() + item.name_start,
+                                     kOpenFlags | O_NOFOLLOW)
+                            : open(item.path.c_str(), kOpenFlags | (is_root ? 0 : O_NOFOLLOW)));
+            if (!fd) {
                 return std::unexpected("Could not read project folder '" +
                                        to_valid_utf8(item.path) + "': " + os_error_text(errno));
             }
-            auto handle = std::make_shared<const OpenFolder>(fd, open_count_);
-            auto listed = scan_folder(fd, folder, scratch);
-            if (listed && !scratch.sub_folders.empty() && open_count_ <= kKeptOpenLimit) {
-                opened = std::move(handle);
+            auto listed = scan_folder(fd.get(), folder, scratch);
+            // Kept open while its sub-folders wait, so that they open by name.
+            if (listed && !scratch.sub_folders.empty() && open_count_ < kKeptOpenLimit) {
+                opened = std::make_shared<const OpenFolder>(fd.get(), open_count_);
+                fd.release();
             }
             return listed;
         } catch (const std::exception& e) {
