@@ -45,46 +45,38 @@ std::size_t sequence_at(std::string_view s, std::size_t pos, std::size_t& bad) {
     return rule.length;
 }
 
-std::size_t ascii_run(std::string_view s, std::size_t pos) {
-    std::size_t end = pos;
-    while (end < s.size() && static_cast<std::uint8_t>(s[end]) < 0x80) ++end;
-    return end - pos;
+// The end of the well-formed stretch that starts at `pos`; when that is not the end of `s`,
+// `bad` is the length of the ill-formed subpart found there.
+std::size_t well_formed_end(std::string_view s, std::size_t pos, std::size_t& bad) {
+    while (pos < s.size()) {
+        if (static_cast<std::uint8_t>(s[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t n = sequence_at(s, pos, bad);
+        if (n == 0) break;
+        pos += n;
+    }
+    return pos;
 }
 
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        pos += ascii_run(bytes, pos);
-        if (pos == bytes.size()) break;
-        std::size_t bad = 0;
-        const std::size_t n = sequence_at(bytes, pos, bad);
-        if (n == 0) return false;
-        pos += n;
-    }
-    return true;
+    std::size_t bad = 0;
+    return well_formed_end(bytes, 0, bad) == bytes.size();
 }
 
 void append_valid_utf8(std::string& out, std::string_view bytes) {
-    // Well-formed stretches are copied in one go.
-    std::size_t start = 0;
     std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        pos += ascii_run(bytes, pos);
-        if (pos == bytes.size()) break;
+    for (;;) {
         std::size_t bad = 0;
-        const std::size_t n = sequence_at(bytes, pos, bad);
-        if (n != 0) {
-            pos += n;
-            continue;
-        }
-        out.append(bytes.substr(start, pos - start));
+        const std::size_t end = well_formed_end(bytes, pos, bad);
+        out.append(bytes.substr(pos, end - pos));
+        if (end == bytes.size()) return;
         out.append(kReplacement);
-        pos += bad;
-        start = pos;
+        pos = end + bad;
     }
-    out.append(bytes.substr(start, pos - start));
 }
 
 std::string to_valid_utf8(std::string_view bytes) {
