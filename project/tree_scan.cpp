@@ -83,8 +83,9 @@ struct Scratch {
     std::string keys;
     std::string raw;
     std::vector<Listed> listed;
-    std::vector<std::uint32_t> order;
-    std::vector<SubFolder> sub_folders;  // in listing order
+    std::vector<std::uint32_t> order;     // listing index by sorted position
+    std::vector<std::uint32_t> position;  // sorted position by listing index
+    std::vector<SubFolder> sub_folders;   // in listing order
 };
 
 std::uint32_t size32(std::size_t n) {
@@ -145,7 +146,8 @@ void put_in_sibling_order(TreeFolder& folder, Scratch& scratch) {
     });
 
     folder.entries.resize(scratch.listed.size());
-    std::vector<std::uint32_t> position(scratch.listed.size());
+    auto& position = scratch.position;
+    position.resize(scratch.listed.size());
     for (std::uint32_t p = 0; p < scratch.order.size(); ++p) {
         const Listed& e = scratch.listed[scratch.order[p]];
         folder.entries[p] = TreeEntry{e.name_offset, e.name_size, kNoFolder};
