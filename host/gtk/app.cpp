@@ -33,7 +33,8 @@ struct App {
     GObjectPtr<WebKitUserContentManager> content;
     MainWindow main;
     CommandRunner runner{config::command_threads};
-    Bridge bridge{&main, &runner, {.pick_folder = make_folder_picker()}};
+    bridge::AnswerStore answers;
+    Bridge bridge{&main, &runner, &answers, {.pick_folder = make_folder_picker()}};
 
     ~App() {
         if (!folders.temporary.empty()) {
@@ -57,7 +58,8 @@ std::expected<std::unique_ptr<App>, std::string> start(int argc, char** argv) {
     auto app = std::make_unique<App>();
     app->options = *options;
     app->folders = *folders;
-    app->context = create_web_context(app->folders, app->options.automation, app->main);
+    app->context = create_web_context(app->folders, app->options.automation, app->main,
+                                      app->answers);
     app->content = adopt(webkit_user_content_manager_new());
     connect_bridge(app->content.get(), app->bridge);
 

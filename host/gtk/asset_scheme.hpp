@@ -1,12 +1,13 @@
-// Serves the page from the embedded asset store under the app origin (tessarel://app/...).
+// The page's files from the asset store built into the executable.
 #pragma once
+
+#include <string_view>
 
 #include <webkit2/webkit2.h>
 
 namespace tessarel::host::gtk {
 
-// Registers the app scheme on `context`, marked secure and CORS-enabled, answered from the page
-// assets built into the executable.
-void register_asset_scheme(WebKitWebContext* context);
+// Answers a request for `path` of the app origin with the page file it resolves to.
+void answer_page_file(WebKitURISchemeRequest* request, std::string_view path);
 
 }  // namespace tessarel::host::gtk

@@ -23,11 +23,36 @@ struct PendingReply {
     GObjectPtr<JSCContext> context;
 };
 
+// How long a large answer waits for the page to fetch it.
+constexpr guint answer_lifetime_seconds = 60;
+
+// Keeps a large answer for the page to fetch and returns the small handle that stands for it.
+std::string hand_over(bridge::AnswerStore& answers, std::string json) {
+    struct Expiry {
+        bridge::AnswerStore* answers;
+        std::string path;
+    };
+    auto path = answers.put(std::move(json));
+    const auto url = std::string(config::app_origin) + path;
+    g_timeout_add_seconds_full(
+        G_PRIORITY_DEFAULT, answer_lifetime_seconds,
+        [](gpointer data) {
+            auto* expiry = static_cast<Expiry*>(data);
+            expiry->answers->drop(expiry->path);
+            return G_SOURCE_REMOVE;
+        },
+        new Expiry{&answers, std::move(path)}, [](gpointer data) { delete static_cast<Expiry*>(data); });
+    return bridge::answer_handle_json(url);
+}
+
 // Resolves the page's promise with the JSON result, or rejects it with the bare message.
-void answer(WebKitScriptMessageReply* reply, JSCContext* context, const CommandOutcome& outcome) {
+void answer(Bridge& bridge, WebKitScriptMessageReply* reply, JSCContext* context, CommandOutcome outcome) {
     if (!outcome) {
         webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
         return;
+    }
+    if (outcome->size() > bridge::inline_answer_limit) {
+        outcome = hand_over(*bridge.answers, std::move(*outcome));
     }
     auto value = adopt(jsc_value_new_from_json(context, outcome->c_str()));
     if (value == nullptr) {
@@ -47,7 +72,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     auto& bridge = *static_cast<Bridge*>(data);
     JSCContext* context = jsc_value_get_context(value);
     if (!from_app_page(bridge)) {
-        answer(reply, context, std::unexpected(std::string("Only the Tessarel page may use the host bridge.")));
+        answer(bridge, reply, context, std::unexpected(std::string("Only the Tessarel page may use the host bridge.")));
         return TRUE;
     }
     g_autofree gchar* json = jsc_value_to_json(value, 0);
@@ -55,14 +80,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     auto routed = message ? bridge::route_message(*message, bridge.commands)
                           : std::expected<bridge::Route, std::string>(std::unexpect, message.error());
     if (!routed) {
-        answer(reply, context, std::unexpected(routed.error()));
+        answer(bridge, reply, context, std::unexpected(routed.error()));
     } else if (const auto* window_call = std::get_if<bridge::WindowCall>(&*routed)) {
-        answer(reply, context, run_window_operation(*bridge.main, window_call->operation));
+        answer(bridge, reply, context, run_window_operation(*bridge.main, window_call->operation));
     } else {
         auto pending = std::make_shared<PendingReply>(reply, context);
         bridge.runner->run(std::move(std::get<bridge::CommandCall>(*routed).job),
-                           [pending](CommandOutcome outcome) {
-                               answer(pending->reply, pending->context.get(), outcome);
+                           [&bridge, pending](CommandOutcome outcome) {
+                               answer(bridge, pending->reply, pending->context.get(), std::move(outcome));
                            });
     }
     return TRUE;

@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "bridge/answer_store.hpp"
 #include "commands/command_table.hpp"
 #include "gtk/command_runner.hpp"
 #include "gtk/main_window.hpp"
@@ -12,6 +13,7 @@ namespace tessarel::host::gtk {
 struct Bridge {
     MainWindow* main;
     CommandRunner* runner;
+    bridge::AnswerStore* answers;  // large answers wait here for the page to fetch them
     CommandContext commands;
 };
 

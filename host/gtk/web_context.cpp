@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config.hpp"
-#include "gtk/asset_scheme.hpp"
+#include "gtk/app_scheme.hpp"
 
 namespace tessarel::host::gtk {
 namespace {
@@ -25,7 +25,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 GObjectPtr<WebKitWebContext> create_web_context(const DataFolders& folders, bool automation,
-                                                MainWindow& main) {
+                                                MainWindow& main, bridge::AnswerStore& answers) {
     auto data = adopt(webkit_website_data_manager_new(
         "base-data-directory", folders.data.c_str(),
         "base-cache-directory", folders.cache.c_str(),
@@ -33,9 +33,7 @@ GObjectPtr<WebKitWebContext> create_web_context(const DataFolders& folders, bool
     auto context = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
     // One page from memory: no need for WebKit's page and resource caches.
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-#ifndef TESSAREL_DEV_SERVER
-    register_asset_scheme(context.get());
-#endif
+    register_app_scheme(context.get(), answers);
     if (automation) {
         webkit_web_context_set_automation_allowed(context.get(), TRUE);
         g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started), &main);

@@ -58,6 +58,30 @@ describe("inside the host", () => {
     await expect(host.invoke("nope")).rejects.toBe("Command nope not found.");
   });
 
+  it("fetches a large result that the host hands over as a handle", async () => {
+    const tree = [{ name: "big", absolutePath: "/p/big", relativePath: "big", isDirectory: true, children: [] }];
+    const fetchAnswer = vi.fn((url: string) =>
+      Promise.resolve(
+        url === "tessarel://app/.answers/1f"
+          ? new Response(JSON.stringify(tree), { status: 200 })
+          : new Response("", { status: 404 }),
+      ),
+    );
+    vi.stubGlobal("fetch", fetchAnswer);
+    const { host } = await loadHost(({ args }) => Promise.resolve({ $tessarelAnswer: args.rootPath }));
+    await expect(host.invoke("read_project_tree", { rootPath: "tessarel://app/.answers/1f" })).resolves.toEqual(tree);
+    await expect(host.invoke("read_project_tree", { rootPath: "tessarel://app/.answers/gone" })).rejects.toBe(
+      "The host's answer is no longer available.",
+    );
+    expect(fetchAnswer).toHaveBeenCalledTimes(2);
+  });
+
+  it("takes an object that merely has the handle's key among others as a plain result", async () => {
+    const result = { $tessarelAnswer: "x", other: 1 };
+    const { host } = await loadHost(() => Promise.resolve(result));
+    await expect(host.invoke("read_file_preview")).resolves.toEqual(result);
+  });
+
   it("rejects when posting itself throws", async () => {
     const { host } = await loadHost(() => {
       throw new TypeError("Cannot serialise the message.");

@@ -1,7 +1,9 @@
 // The page's only door to the desktop host. Commands and window operations travel as one
 // message {command, args} to the script message handler "tessarel"; the handler's reply
 // resolves with the command's JSON result or rejects with an Error whose message is the
-// host's bare message text.
+// host's bare message text. A large result (a big project's tree) comes as a handle instead,
+// {"$tessarelAnswer": url}, and its JSON is fetched from the app origin: turning tens of MB
+// into script objects inside the reply would freeze the window for seconds.
 
 interface ReplyingMessageHandler {
   postMessage(message: unknown): Promise<unknown>;
@@ -24,12 +26,32 @@ function messageOf(error: unknown): string {
   return String(error);
 }
 
+interface AnswerHandle {
+  $tessarelAnswer: string;
+}
+
+function isAnswerHandle(value: unknown): value is AnswerHandle {
+  return (
+    typeof value === "object" &&
+    value !== null &&
+    Object.keys(value).length === 1 &&
+    typeof (value as Partial<AnswerHandle>).$tessarelAnswer === "string"
+  );
+}
+
+async function fetchAnswer(handle: AnswerHandle): Promise<unknown> {
+  const response = await fetch(handle.$tessarelAnswer);
+  if (!response.ok) throw new Error("The host's answer is no longer available.");
+  return (await response.json()) as unknown;
+}
+
 /** Calls a host command; rejects with the host's message string. */
 export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const handler = bridge();
   if (!handler) throw "The desktop host is not available.";
   try {
-    return (await handler.postMessage({ command, args })) as T;
+    const answer = await handler.postMessage({ command, args });
+    return (isAnswerHandle(answer) ? await fetchAnswer(answer) : answer) as T;
   } catch (error) {
     throw messageOf(error);
   }

@@ -1,0 +1,20 @@
+// Answers to requests of the app scheme.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <webkit2/webkit2.h>
+
+namespace tessarel::host::gtk {
+
+// Answers 200 with `bytes` (moved into the response, not copied) and the content type, also as
+// HTTP headers so that the page's fetch() sees them. `allow_origin`, when given, lets that
+// origin read the answer across origins.
+void finish_with_bytes(WebKitURISchemeRequest* request, std::string&& bytes,
+                       std::string_view content_type, std::string_view allow_origin = {});
+
+// Fails the request with `message`.
+void fail_request(WebKitURISchemeRequest* request, const std::string& message);
+
+}  // namespace tessarel::host::gtk
