@@ -23,9 +23,6 @@ describe("tree of 200,000 nodes", () => {
   bench('searchTree, one-letter query "e" (most nodes match)', () => {
     searchTree(visible, "e");
   }, options);
-  bench("searchTree on a tree list not searched before (derives the lower-cased text)", () => {
-    searchTree([...visible], "button");
-  }, options);
   bench("filterHidden", () => {
     filterHidden(tree, false);
   }, options);
@@ -37,5 +34,9 @@ describe("tree of 200,000 nodes", () => {
   }, options);
   bench("baseline: copying 200,000 four-field records", () => {
     allPaths.map((path) => ({ name: path, absolutePath: path, relativePath: path, isDirectory: false }));
+  }, options);
+  // Last, since the text it derives each time leaves the most garbage behind.
+  bench("searchTree on a tree list not searched before (derives the lower-cased text)", () => {
+    searchTree([...visible], "button");
   }, options);
 });
