@@ -1,0 +1,117 @@
+// The measuring half of bench/startup (which provides the X display): starts the executable N
+// times with a fresh data folder and prints, per run and as medians, the time from process start
+// to the page's load event and the PSS of the process tree once the loaded page has painted.
+import { readdir, readFile, stat } from "node:fs/promises";
+import { dirname, join } from "node:path";
+import { brotliCompressSync, constants } from "node:zlib";
+import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
+
+const runs = Number(process.argv[2] ?? 7);
+const executable = process.env.TESSAREL_BIN;
+
+// The page's load event in wall-clock milliseconds, answered after the next two frames so that
+// the memory is read once the loaded page has painted.
+const LOAD_EVENT = `
+  const done = arguments[0];
+  const navigation = performance.getEntriesByType("navigation")[0];
+  requestAnimationFrame(() => requestAnimationFrame(() =>
+    done({ navigationStart: performance.timeOrigin, loadEvent: performance.timeOrigin + navigation.loadEventStart,
+           url: location.href })));
+`;
+
+async function processTable() {
+  const table = new Map();
+  for (const name of await readdir("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    const statText = await readFile(`/proc/${name}/stat`, "utf8").catch(() => null);
+    if (!statText) continue;
+    // pid (comm) state ppid ...: comm may hold spaces and parentheses, so split after the last ")".
+    const close = statText.lastIndexOf(")");
+    const comm = statText.slice(statText.indexOf("(") + 1, close);
+    const ppid = Number(statText.slice(close + 2).split(" ")[1]);
+    table.set(Number(name), { comm, ppid });
+  }
+  return table;
+}
+
+/** PSS in KiB of `pid` and every process below it, by process name. */
+async function treePss(pid) {
+  const table = await processTable();
+  const tree = [pid];
+  for (let i = 0; i < tree.length; i++) {
+    for (const [child, { ppid }] of table) if (ppid === tree[i]) tree.push(child);
+  }
+  const byName = {};
+  for (const member of tree) {
+    const rollup = await readFile(`/proc/${member}/smaps_rollup`, "utf8").catch(() => "");
+    const pss = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+    const name = table.get(member)?.comm ?? String(member);
+    byName[name] = (byName[name] ?? 0) + pss;
+  }
+  return byName;
+}
+
+async function measureOnce() {
+  const dataDir = await makeTemp("bench");
+  const app = await spawnApp({ dataDir });
+  try {
+    const { navigationStart, loadEvent, url } = await app.asyncScript(LOAD_EVENT);
+    if (!url.startsWith("tessarel://app/")) throw new Error(`the page came from ${url}`);
+    const pss = await treePss(app.pid);
+    return { startToNavigation: navigationStart - app.spawnedAt, startToLoad: loadEvent - app.spawnedAt, pss };
+  } finally {
+    await app.quit();
+    await removeTemp(dataDir);
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const mb = (kib) => (kib / 1024).toFixed(1);
+const sum = (values) => values.reduce((a, b) => a + b, 0);
+
+async function filesUnder(dir) {
+  const entries = await readdir(dir, { withFileTypes: true, recursive: true });
+  return entries.filter((e) => e.isFile()).map((e) => join(e.parentPath ?? e.path, e.name));
+}
+
+/** Size of the executable, and of the built page raw and Brotli-compressed as the store holds it. */
+async function sizes() {
+  const result = { executable: (await stat(executable)).size };
+  const pageDir = join(dirname(executable), "page-dist");
+  const files = await filesUnder(pageDir).catch(() => []);
+  if (files.length > 0) {
+    const contents = await Promise.all(files.map((file) => readFile(file)));
+    result.pageFiles = files.length;
+    result.pageRaw = sum(contents.map((c) => c.length));
+    result.pageBrotli = sum(contents.map((c) =>
+      brotliCompressSync(c, { params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY } }).length));
+  }
+  return result;
+}
+
+const results = [];
+for (let run = 1; run <= runs; run++) {
+  const result = await measureOnce();
+  results.push(result);
+  const total = sum(Object.values(result.pss));
+  const parts = Object.entries(result.pss).map(([name, kib]) => `${name} ${mb(kib)}`).join(", ");
+  console.log(`run ${run}: start to navigation ${result.startToNavigation.toFixed(0)} ms, to load ${result.startToLoad.toFixed(0)} ms, PSS ${mb(total)} MB (${parts})`);
+}
+
+const names = [...new Set(results.flatMap((r) => Object.keys(r.pss)))];
+const size = await sizes();
+console.log(`\n| measure (median of ${runs} runs) | value |\n|---|---|`);
+console.log(`| process start to navigation start | ${median(results.map((r) => r.startToNavigation)).toFixed(0)} ms |`);
+console.log(`| process start to page load event | ${median(results.map((r) => r.startToLoad)).toFixed(0)} ms |`);
+console.log(`| PSS after load, all processes | ${mb(median(results.map((r) => sum(Object.values(r.pss)))))} MB |`);
+for (const name of names) {
+  console.log(`| PSS after load, ${name} | ${mb(median(results.map((r) => r.pss[name] ?? 0)))} MB |`);
+}
+console.log(`| executable size | ${(size.executable / 1024).toFixed(0)} KB |`);
+if (size.pageFiles) {
+  console.log(`| page build: ${size.pageFiles} files, raw / Brotli | ${(size.pageRaw / 1024).toFixed(0)} KB / ${(size.pageBrotli / 1024).toFixed(0)} KB |`);
+}

@@ -1,0 +1,54 @@
+// select_project_root: the native folder picker, driven with real X keyboard input.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { removeTemp, withApp } from "../lib/app.js";
+import { makeProject } from "../lib/fixture.js";
+import { poll } from "../lib/wait.js";
+import { focus, keys, newWindow, type, windowGone } from "../lib/x11.js";
+
+// Starts select_project_root without waiting; the answer lands in window.__picked.
+const START_PICKER = `
+  window.__picked = undefined;
+  window.webkit.messageHandlers.tessarel.postMessage({ command: "select_project_root", args: { ignored: 1 } })
+    .then((value) => { window.__picked = { ok: value === undefined ? "unanswered" : value }; },
+          (e) => { window.__picked = { error: e.message }; });
+`;
+
+const picked = (app) => poll("the picker's answer", () => app.script("return window.__picked"), { timeout: 15_000 });
+
+async function openPicker(app) {
+  await app.script(START_PICKER);
+  const picker = await newWindow(app.pid, [app.mainWindow], "the folder picker to open");
+  await focus(picker);
+  return picker;
+}
+
+test("the folder picker answers the folder chosen with the keyboard", async (t) => {
+  const root = await makeProject({ "chosen.txt": "", inner: { "x.txt": "" } });
+  t.after(() => removeTemp(root));
+  await withApp(t, async (app) => {
+    const picker = await openPicker(app);
+    await app.screenshot("picker-open");
+
+    // The window keeps working while the picker is open: the page runs and commands answer.
+    const meanwhile = await app.invoke("read_project_tree", { rootPath: root });
+    assert.deepEqual(meanwhile.ok?.map((node) => node.name), ["inner", "chosen.txt"]);
+    assert.equal(await app.script("return window.__picked"), null);
+
+    await focus(picker);
+    await keys("ctrl+l");
+    await type(`${root}/`);
+    await keys("Delete", "Return");
+    await windowGone(app.pid, picker, "the folder picker to close");
+    assert.deepEqual(await picked(app), { ok: root });
+  });
+});
+
+test("cancelling the folder picker answers null", async (t) => {
+  await withApp(t, async (app) => {
+    const picker = await openPicker(app);
+    await keys("Escape");
+    await windowGone(app.pid, picker, "the folder picker to close");
+    assert.deepEqual(await picked(app), { ok: null });
+  });
+});
