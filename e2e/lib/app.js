@@ -24,6 +24,8 @@ const artifacts = () => env("TESSAREL_ARTIFACTS");
 
 const SCRIPT_TIMEOUT = 20_000;
 const LOAD_TIMEOUT = 20_000;
+// A test body that has not ended by then is stuck; the application is stopped all the same.
+const BODY_TIMEOUT = 120_000;
 
 /** A fresh folder under the system's temporary folder; `removeTemp` deletes it. */
 export const makeTemp = (prefix) => mkdtemp(join(tmpdir(), `tessarel-e2e-${prefix}-`));
@@ -213,14 +215,14 @@ export async function spawnApp({ dataDir, extraEnv = {} }) {
 
 /**
  * Runs `body(app)` with an application started by `start` (launchApp or spawnApp) on a fresh
- * data folder; saves a screenshot named after the test, then ends the session and removes the
- * folder, whatever happened.
+ * data folder, for at most two minutes; saves a screenshot named after the test, then ends the
+ * session and removes the folder, whatever happened.
  */
 export async function withApp(t, body, { start = launchApp, dataDir } = {}) {
   const dir = dataDir ?? (await makeTemp("data"));
   const app = await start({ dataDir: dir });
   try {
-    return await body(app);
+    return await within(`the test "${t.name}"`, body(app), BODY_TIMEOUT);
   } finally {
     await app.screenshot(t.fullName ?? t.name).catch(() => {});
     await app.quit();

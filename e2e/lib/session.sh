@@ -1,11 +1,30 @@
 # The private desktop that the whole-application tests and the startup benchmark run in:
 # Xvfb on a free display, openbox as window manager, WebKitWebDriver on a free port.
 # Source it, call session_start_display (sets DISPLAY) and, for the tests, session_start_webdriver
-# (sets WEBDRIVER_PORT, WEBDRIVER_PID); arrange `trap session_stop EXIT` first: it stops
-# every process started here, with their children.
+# (sets WEBDRIVER_PORT, WEBDRIVER_PID); run the programs that use them with session_run. Arrange
+# `trap session_stop EXIT` first: it stops every process started here.
+#
+# Each process starts in a process group of its own, and session_stop ends whole groups: so
+# everything below it ends too, even a process whose parent died and left it to init (an
+# application that a killed test process had started, say).
 
-session_pids=()
+session_groups=()
 session_dir=""
+
+# session_spawn COMMAND...: starts COMMAND in the background in a new process group (its id is
+# the new process's id, left in $!).
+session_spawn() {
+    setsid "$@" &
+    session_groups+=($!)
+}
+
+# session_run COMMAND...: runs COMMAND in a new process group and returns its exit status.
+session_run() {
+    local status=0
+    session_spawn "$@"
+    wait "$!" || status=$?
+    return "$status"
+}
 
 # wait_until SECONDS COMMAND...: polls COMMAND every 50 ms until it succeeds or time runs out.
 wait_until() {
@@ -24,26 +43,15 @@ port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 display_ready() { [ -s "$session_dir/display" ]; }
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
-# Prints the process ids below $1, deepest first.
-descendants() {
-    local child
-    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
-        descendants "$child"
-        echo "$child"
-    done
-}
-
 session_start_display() {
     session_dir=$(mktemp -d /tmp/tessarel-session.XXXXXX)
 
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
-        3>"$session_dir/display" 2>"$session_dir/xvfb.log" &
-    session_pids+=($!)
+    session_spawn Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
+        3>"$session_dir/display" 2>"$session_dir/xvfb.log"
     wait_until 20 display_ready || { cat "$session_dir/xvfb.log" >&2; echo "Xvfb did not start" >&2; return 1; }
     export DISPLAY=":$(tr -d '[:space:]' <"$session_dir/display")"
 
-    openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
-    session_pids+=($!)
+    session_spawn openbox --sm-disable >"$session_dir/openbox.log" 2>&1
     wait_until 20 wm_ready || { cat "$session_dir/openbox.log" >&2; echo "openbox did not start" >&2; return 1; }
 }
 
@@ -51,9 +59,8 @@ session_start_webdriver() {
     local attempt
     for attempt in 1 2 3; do
         WEBDRIVER_PORT=$(free_port)
-        WebKitWebDriver --port="$WEBDRIVER_PORT" --host=local >"$session_dir/webdriver.log" 2>&1 &
+        session_spawn WebKitWebDriver --port="$WEBDRIVER_PORT" --host=local >"$session_dir/webdriver.log" 2>&1
         WEBDRIVER_PID=$!
-        session_pids+=("$WEBDRIVER_PID")
         if wait_until 20 port_open "$WEBDRIVER_PORT"; then
             export WEBDRIVER_PORT WEBDRIVER_PID
             return 0
@@ -64,25 +71,17 @@ session_start_webdriver() {
     return 1
 }
 
-any_alive() {
-    local pid
-    for pid in "$@"; do kill -0 "$pid" 2>/dev/null && return 0; done
-    return 1
-}
+group_alive() { kill -0 -- "-$1" 2>/dev/null; }
 
 session_stop() {
-    local pid all=()
-    for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
-        pid=${session_pids[i]}
-        all+=($(descendants "$pid") "$pid")
+    local group deadline
+    for group in "${session_groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null || true; done
+    deadline=$((SECONDS + 5))
+    for group in "${session_groups[@]}"; do
+        while group_alive "$group" && ((SECONDS < deadline)); do sleep 0.05; done
+        kill -KILL -- "-$group" 2>/dev/null || true
     done
-    if [ "${#all[@]}" -gt 0 ]; then
-        kill -TERM "${all[@]}" 2>/dev/null || true
-        local deadline=$((SECONDS + 5))
-        while any_alive "${all[@]}" && ((SECONDS < deadline)); do sleep 0.05; done
-        kill -KILL "${all[@]}" 2>/dev/null || true
-    fi
-    session_pids=()
+    session_groups=()
     [ -z "$session_dir" ] || rm -rf "$session_dir"
     session_dir=""
 }
