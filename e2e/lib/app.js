@@ -127,10 +127,10 @@ async function appProcess() {
   });
 }
 
-/** Starts the application through the shared WebKitWebDriver. */
-export async function launchApp({ dataDir }) {
+/** Starts the application (by default the one under test) through the shared WebKitWebDriver. */
+export async function launchApp({ dataDir, binary = executable() }) {
   const driver = await createSession(env("TESSAREL_WEBDRIVER_URL"), {
-    "webkitgtk:browserOptions": { binary: executable(), args: appArguments(dataDir) },
+    "webkitgtk:browserOptions": { binary, args: appArguments(dataDir) },
   });
   const app = new App(driver, dataDir);
   try {

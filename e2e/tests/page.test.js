@@ -1,9 +1,11 @@
 // The page as the window shows it: served from the assets inside the executable, under the
 // app's own origin, and never anywhere else.
 import assert from "node:assert/strict";
+import { chmod, copyFile } from "node:fs/promises";
 import { createServer } from "node:http";
+import { join } from "node:path";
 import { test } from "node:test";
-import { withApp } from "../lib/app.js";
+import { executable, launchApp, makeTemp, removeTemp, withApp } from "../lib/app.js";
 import { poll } from "../lib/wait.js";
 import { windowGeometry, windowName } from "../lib/x11.js";
 
@@ -36,6 +38,20 @@ test("the main window shows the embedded page on the app origin", async (t) => {
     const { width, height } = await windowGeometry(app.mainWindow);
     assert.deepEqual({ width, height }, { width: 1100, height: 720 });
   });
+});
+
+test("the executable alone, copied to an empty folder, shows the page", async (t) => {
+  const folder = await makeTemp("copy");
+  t.after(() => removeTemp(folder));
+  const binary = join(folder, "tessarel");
+  await copyFile(executable(), binary);
+  await chmod(binary, 0o755);
+  await withApp(t, async (app) => {
+    assert.equal(app.startUrl, `${APP_ORIGIN}/index.html`);
+    assert.deepEqual(await mounted(app), { title: "Tessarel", bridge: true });
+    const styled = await app.script("return getComputedStyle(document.body).margin");
+    assert.equal(styled, "0px", "the stylesheet applies");
+  }, { start: (options) => launchApp({ ...options, binary }) });
 });
 
 test("every path of the app origin answers a stored file or the entry document", async (t) => {
