@@ -94,6 +94,16 @@ class App {
     return this.invoke(`window:${operation}`);
   }
 
+  /**
+   * Asks the host through the bridge to close the window, as the title bar's close button does.
+   * The page goes away with the window, so the request leaves after this script has answered,
+   * and nothing waits for its own answer.
+   */
+  closeFromPage() {
+    return this.script(`setTimeout(() => window.webkit.messageHandlers.tessarel
+      .postMessage({ command: "window:close", args: {} }).catch(() => {}), 0)`);
+  }
+
   /** Saves a screenshot of the page as artifacts/<name>.png. */
   async screenshot(name) {
     // WebKit paints the screenshot: it cannot answer while the window is minimised.

@@ -9,7 +9,7 @@ const VALUE = JSON.stringify({ written: "before the restart", unicode: "Grüße 
 
 const closeAndWait = async (app) => {
   const ended = exited(app.child);
-  await app.script(`window.webkit.messageHandlers.tessarel.postMessage({ command: "window:close", args: {} }).catch(() => {})`);
+  await app.closeFromPage();
   return within("the application to end", ended, 15_000);
 };
 

@@ -75,8 +75,7 @@ test("close ends the process with status 0", async (t) => {
     t,
     async (app) => {
       const ended = exited(app.child);
-      // The window goes away with the page, so the answer to close may never arrive.
-      await app.script(`window.webkit.messageHandlers.tessarel.postMessage({ command: "window:close", args: {} }).catch(() => {})`);
+      await app.closeFromPage();
       assert.deepEqual(await within("the process to end", ended, 15_000), { code: 0, signal: null });
     },
     { start: spawnApp },
