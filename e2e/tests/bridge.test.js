@@ -93,7 +93,7 @@ test("malformed messages are refused with a message and the host carries on", as
     ];
     for (const message of malformed) {
       const answer = await app.post(message);
-      assert.equal(typeof answer.error, "string", `${JSON.stringify(message)}: ${JSON.stringify(answer)}`);
+      assert.equal(answer.isError, true, `${JSON.stringify(message)}: the host refuses it: ${JSON.stringify(answer)}`);
       assert.notEqual(answer.error.trim(), "", `${JSON.stringify(message)} gets a message`);
     }
     const after = await app.invoke("read_project_tree", { rootPath: root });
