@@ -1,0 +1,229 @@
+// The workspace as a user meets it in the real window: what the page shows (read as one plain
+// record), presses and typing through WebDriver, real X input where WebDriver falls short (the
+// folder picker, right clicks, window drags), and the X clipboard.
+import { chmod, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { By, Key } from "selenium-webdriver";
+import { executable, makeTemp } from "./app.js";
+import { poll, run } from "./wait.js";
+import { focus, keys, newWindow, type, windowGeometry, windowGone } from "./x11.js";
+
+export const css = (selector) => By.css(selector);
+export const labelled = (label) => By.css(`[aria-label=${JSON.stringify(label)}]`);
+/** A button whose visible text is exactly `text` (white space at the ends aside). */
+export const buttonText = (text) => By.xpath(`//button[normalize-space()=${JSON.stringify(text)}]`);
+
+// Everything the tests look at, read in one go so that an assertion compares whole records and
+// a failure shows the whole page.
+const SNAPSHOT = `
+  const $ = (s, from = document) => from.querySelector(s);
+  const all = (s, from = document) => [...from.querySelectorAll(s)];
+  const lines = (e) => e.innerText.trim().replace(/\\s*\\n\\s*/g, " | ");
+  const text = (s) => $(s)?.textContent ?? null;
+  const menu = $(".node-context-menu");
+  const dialog = $(".settings-dialog");
+  const treeList = $(".tree-list");
+  return {
+    appearance: $(".app-shell")?.getAttribute("data-appearance") ?? null,
+    projectName: text(".project-name"),
+    projectTooltip: $(".project-summary")?.getAttribute("title") ?? null,
+    openButton: (() => {
+      const b = $(".app-titlebar .primary-button");
+      return b ? { text: b.textContent, disabled: b.disabled } : null;
+    })(),
+    heading: text(".workspace-title h1"),
+    headingTooltip: $(".workspace-title h1")?.getAttribute("title") ?? null,
+    meta: text(".workspace-meta"),
+    notice: text(".notice-banner:not(.error)"),
+    error: text(".notice-banner.error"),
+    inlineEmpty: text(".tree-panel .inline-empty"),
+    emptyState: $(".empty-state") ? all(".empty-state > *").map((e) => e.textContent) : null,
+    list: treeList?.getAttribute("aria-label") ?? null,
+    kicker: text(".tree-list .panel-kicker"),
+    rows: all(".tree-row").map((row) => row.querySelector(".tree-node-main").title + (row.classList.contains("selected") ? " [x]" : "")),
+    groupResults: all(".path-group-result-row").map((row) => lines(row.querySelector(".search-result-body"))),
+    results: all(".search-result-row:not(.path-group-result-row)").map((row) => row.title + (row.classList.contains("selected") ? " [x]" : "")),
+    scopeOptions: all('[aria-label="Browsing scope"] option').map((o) => o.value === "" ? o.textContent : o.textContent + "=" + o.value),
+    scope: $('[aria-label="Browsing scope"]')?.value ?? null,
+    hiddenToggle: (() => {
+      const b = $(".explorer-actions .toolbar-icon-button");
+      return b ? { label: b.getAttribute("aria-label"), pressed: b.getAttribute("aria-pressed"), active: b.classList.contains("active") } : null;
+    })(),
+    selection: all(".selected-item .selected-path-button").map((b) => b.textContent),
+    selectionCount: text(".panel-heading p"),
+    status: text(".copy-status"),
+    format: $(".copy-controls select")?.value ?? null,
+    groupCount: text(".path-groups-heading span"),
+    groups: all(".path-group-item .path-group-button").map(lines),
+    groupsEmpty: text(".path-group-list .inline-empty"),
+    menu: menu ? {
+      label: menu.getAttribute("aria-label"),
+      focused: document.activeElement === menu,
+      items: all(".node-context-menu-item", menu).map((b) => b.textContent + (b.disabled ? " (disabled)" : "")),
+    } : null,
+    settings: dialog ? {
+      tab: text(".settings-tab.active"),
+      pill: text(".settings-panel:not([hidden]) .schema-pill"),
+      panel: dialog.querySelector(".settings-panel:not([hidden])") ? lines(dialog.querySelector(".settings-panel:not([hidden])")) : null,
+    } : null,
+  };
+`;
+
+/** The page as the user sees it, as one record (see SNAPSHOT). */
+export const snapshot = (app) => app.script(SNAPSHOT);
+
+/**
+ * Waits until `predicate` accepts the page's snapshot and returns that snapshot; on timeout the
+ * error shows the last one.
+ */
+export async function pageShows(app, what, predicate, timeout = 10_000) {
+  let last;
+  try {
+    return await poll(what, async () => {
+      last = await snapshot(app);
+      return predicate(last) ? last : undefined;
+    }, { timeout });
+  } catch (error) {
+    error.message += `\nlast seen: ${JSON.stringify(last, null, 1)}`;
+    throw error;
+  }
+}
+
+/** Waits until React has rendered the workspace into the page. */
+export const workspaceMounted = (app) => pageShows(app, "the workspace to mount", (s) => s.appearance !== null);
+
+export const find = (app, locator) => app.driver.findElement(locator);
+
+export async function click(app, locator) {
+  await (await find(app, locator)).click();
+}
+
+/** Replaces the text of the input at `locator` by typing `text` (one key event a character). */
+export async function typeInto(app, locator, text) {
+  const input = await find(app, locator);
+  await app.script(
+    `const input = arguments[0];
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+     input.dispatchEvent(new Event("input", { bubbles: true }));`,
+    input,
+  );
+  if (text !== "") await input.sendKeys(text);
+}
+
+/**
+ * Chooses the option with `value` in the select at `locator` with the arrow keys, as a user
+ * would. (WebDriver's click on an option sends no change event when the option's index is the
+ * one chosen by the previous such click, even if the page has changed the value since.)
+ */
+export async function choose(app, locator, value) {
+  const select = await find(app, locator);
+  const [from, to] = await app.script(
+    "const s = arguments[0]; return [s.selectedIndex, [...s.options].findIndex((o) => o.value === arguments[1])];",
+    select,
+    value,
+  );
+  if (to < 0) throw new Error(`no option ${JSON.stringify(value)} to choose`);
+  const key = to > from ? Key.ARROW_DOWN : Key.ARROW_UP;
+  for (let i = 0; i < Math.abs(to - from); i++) await select.sendKeys(key);
+}
+
+/** Screen coordinates of the middle of the element at `locator` (or of an offset inside it). */
+export async function screenPoint(app, locator, offset) {
+  const element = await find(app, locator);
+  const rect = await app.script("const r = arguments[0].getBoundingClientRect(); return [r.x, r.y, r.width, r.height];", element);
+  const origin = await windowGeometry(app.mainWindow);
+  const [dx, dy] = offset ?? [rect[2] / 2, rect[3] / 2];
+  return [Math.round(origin.x + rect[0] + dx), Math.round(origin.y + rect[1] + dy)];
+}
+
+export const xdotool = (...args) => run("xdotool", args.map(String));
+
+/** Moves the pointer to (x, y) on the screen and waits until it is there. */
+export async function pointerTo(x, y) {
+  const at = await xdotool("getmouselocation", "--shell");
+  const field = (name) => Number(new RegExp(`^${name}=(-?\\d+)$`, "m").exec(at)?.[1]);
+  // --sync waits for a motion, which never comes when the pointer is there already.
+  if (field("X") !== x || field("Y") !== y) await xdotool("mousemove", "--sync", x, y);
+}
+
+/** A real right click on the element (WebDriver's context click also sends a primary click here). */
+export async function rightClick(app, locator, offset) {
+  await pointerTo(...(await screenPoint(app, locator, offset)));
+  await xdotool("click", "3");
+}
+
+/** A real double click on the element, with X's own click counting. */
+export async function doubleClick(app, locator, offset) {
+  await pointerTo(...(await screenPoint(app, locator, offset)));
+  await xdotool("click", "--repeat", "2", "--delay", "80", "1");
+}
+
+/** The text on the X clipboard (the CLIPBOARD selection). */
+export const clipboardText = () => run("xclip", ["-selection", "clipboard", "-o"]);
+
+/**
+ * Chooses `folder` in the native folder picker that `trigger` opens: Ctrl+L, the path, Delete
+ * (the completion), Return, then waits for the picker to close.
+ */
+export async function chooseInPicker(app, trigger, folder) {
+  await trigger();
+  const picker = await newWindow(app.pid, [app.mainWindow], "the folder picker to open");
+  await focus(picker);
+  await keys("ctrl+l");
+  await type(`${folder}/`);
+  await keys("Delete", "Return");
+  await windowGone(app.pid, picker, "the folder picker to close");
+}
+
+/**
+ * Opens the picker with `trigger` and cancels it with Escape; `whileOpen` runs while the picker
+ * is on screen.
+ */
+export async function cancelPicker(app, trigger, whileOpen = async () => {}) {
+  await trigger();
+  const picker = await newWindow(app.pid, [app.mainWindow], "the folder picker to open");
+  await whileOpen();
+  await focus(picker);
+  await keys("Escape");
+  await windowGone(app.pid, picker, "the folder picker to close");
+}
+
+export const openButton = css(".app-titlebar .primary-button");
+
+/** Opens `folder` through the title bar's Open button and waits for its tree. */
+export async function openProject(app, folder) {
+  await chooseInPicker(app, () => click(app, openButton), folder);
+  return pageShows(app, `the project ${folder} to be shown`, (s) => s.projectTooltip === folder && s.list !== null);
+}
+
+/** The page's local storage entry `key`, parsed, or null. */
+export const stored = async (app, key) => JSON.parse((await app.script("return localStorage.getItem(arguments[0])", key)) ?? "null");
+
+export const SETTINGS_KEY = "tessarel:app-settings:v0";
+export const PLUGINS_KEY = "tessarel:plugin-settings:v0";
+export const groupsKey = (root) => `tessarel:path-groups:${root}`;
+export const scopesKey = (root) => `tessarel:project-scopes:${root}`;
+
+/**
+ * An executable that runs the application without root's power to read and search any folder
+ * (the capabilities that override file permissions are dropped), so that a folder without read
+ * permission is unreadable to it as it is to any ordinary user. The tests run as root.
+ */
+export async function withoutFileOverrides() {
+  const dir = await makeTemp("bin");
+  const wrapper = join(dir, "tessarel");
+  await writeFile(wrapper, `#!/bin/sh\nexec setpriv --bounding-set=-dac_override,-dac_read_search -- ${JSON.stringify(executable())} "$@"\n`);
+  await chmod(wrapper, 0o755);
+  return { dir, wrapper };
+}
+
+/** Runs `body` while the helpers of app.js start `file` as the application. */
+export async function startingExecutable(file, body) {
+  const previous = process.env.TESSAREL_BIN;
+  process.env.TESSAREL_BIN = file;
+  try {
+    return await body();
+  } finally {
+    process.env.TESSAREL_BIN = previous;
+  }
+}

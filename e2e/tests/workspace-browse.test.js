@@ -1,0 +1,405 @@
+// One working session in the real window, on one project: the tree and the hidden toggle, browsing
+// scopes, search with path and group results, ticking and copying in every format (read back from
+// the X clipboard), the node context menu, the look in both modes at two widths, and the window
+// controls, which end the session by closing the window.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { Key } from "selenium-webdriver";
+import { exited, removeTemp, spawnApp, withApp } from "../lib/app.js";
+import { makeProject } from "../lib/fixture.js";
+import { poll, run, within } from "../lib/wait.js";
+import { windowGeometry, windowState } from "../lib/x11.js";
+import {
+  buttonText,
+  choose,
+  click,
+  clipboardText,
+  css,
+  doubleClick,
+  find,
+  labelled,
+  openProject,
+  pageShows,
+  rightClick,
+  screenPoint,
+  snapshot,
+  stored,
+  scopesKey,
+  typeInto,
+  workspaceMounted,
+  xdotool,
+} from "../lib/workspace.js";
+
+const PROJECT = {
+  ".github": { workflows: { "ci.yml": "" } },
+  ".env": "",
+  docs: { "R&D <notes>.md": "", "guide.md": "" },
+  src: { "app.ts": "", "it's \"quoted\".ts": "", util: { "strings.ts": "" } },
+  "with `tick` and space.txt": "",
+  "README.md": "",
+};
+
+const SPECIAL = ["docs/R&D <notes>.md", `src/it's "quoted".ts`, "with `tick` and space.txt", "src"];
+
+// What Copy Paths puts on the clipboard for SPECIAL, per format.
+const COPIED = {
+  agent_context: ["Relevant project paths:", ...SPECIAL.map((p) => `- ${p}`)].join("\n"),
+  raw: SPECIAL.join("\n"),
+  markdown_bullets: SPECIAL.map((p) => `- ${p}`).join("\n"),
+  backticks: SPECIAL.map((p) => `\`${p}\``).join("\n"),
+  xml_agent_block: [
+    "<project_paths>",
+    "  <path>docs/R&amp;D &lt;notes&gt;.md</path>",
+    "  <path>src/it&apos;s &quot;quoted&quot;.ts</path>",
+    "  <path>with `tick` and space.txt</path>",
+    "  <path>src</path>",
+    "</project_paths>",
+  ].join("\n"),
+};
+
+const row = (path) => css(`.tree-node-main[title=${JSON.stringify(path)}]`);
+const result = (path) => css(`.search-result-row[title=${JSON.stringify(path)}]`);
+const tick = (path) => labelled(`Select ${path}`);
+const search = css('.search-box input[placeholder="Find paths or groups"]');
+const hiddenToggle = css(".explorer-actions .toolbar-icon-button");
+const scopeSelect = labelled("Browsing scope");
+
+/** Polls the X clipboard until it holds `expected`; on timeout compares with what it held. */
+async function clipboardHolds(expected) {
+  let last;
+  await poll("the clipboard text", async () => (last = await clipboardText()) === expected, { timeout: 5000 }).catch(() => {
+    assert.equal(last, expected);
+  });
+}
+
+// Makes the web view's clipboard refuse writes (and undo that), as a denied permission would.
+const REFUSE_CLIPBOARD = `Object.defineProperty(navigator.clipboard, "writeText", {
+  configurable: true, value: () => Promise.reject(new DOMException("Write permission denied.", "NotAllowedError")) });`;
+const ALLOW_CLIPBOARD = `delete navigator.clipboard.writeText;`;
+
+const stateIs = (app, what, predicate) =>
+  poll(what, async () => predicate(await windowState(app.mainWindow)), { timeout: 10_000 });
+
+test("a working session: browse, scope, search, tick, copy, context menu, look and window controls", async (t) => {
+  const root = await makeProject(PROJECT);
+  t.after(() => removeTemp(root));
+
+  await withApp(t, async (app) => {
+    await workspaceMounted(app);
+    await openProject(app, root);
+
+    await t.test("the tree shows folders first, hides dot entries until asked, and expands by the folder's name", async () => {
+      let page = await snapshot(app);
+      assert.deepEqual(page.rows, ["docs", "src", "README.md", "with `tick` and space.txt"]);
+      assert.equal(page.meta, "4 root items");
+      assert.deepEqual(page.hiddenToggle, { label: "Show hidden files", pressed: "false", active: false });
+
+      await click(app, hiddenToggle);
+      page = await pageShows(app, "the hidden entries", (s) => s.rows.length === 6);
+      assert.deepEqual(page.rows, [".github", "docs", "src", ".env", "README.md", "with `tick` and space.txt"]);
+      assert.deepEqual(page.hiddenToggle, { label: "Hide hidden files", pressed: "true", active: true });
+      assert.equal(page.meta, "6 root items");
+
+      // A single click on a folder's name expands it and never selects it; again, it collapses.
+      await click(app, row("src"));
+      page = await pageShows(app, "src expanded", (s) => s.rows.includes("src/app.ts"));
+      assert.deepEqual(page.rows, [".github", "docs", "src", "src/util", "src/app.ts", `src/it's "quoted".ts`, ".env", "README.md", "with `tick` and space.txt"]);
+      assert.deepEqual(page.selection, []);
+      await click(app, row("src"));
+      await pageShows(app, "src collapsed", (s) => !s.rows.includes("src/app.ts"));
+
+      await click(app, hiddenToggle);
+      await pageShows(app, "the dot entries hidden again", (s) => s.rows.length === 4 && s.hiddenToggle.pressed === "false");
+    });
+
+    await t.test("a selected folder becomes a scope, narrows tree and search, and is removed again", async () => {
+      await click(app, tick("src"));
+      await click(app, labelled("Add selected folder as scope"));
+      let page = await pageShows(app, "the src scope", (s) => s.heading === "src");
+      assert.deepEqual(
+        { heading: page.heading, tooltip: page.headingTooltip, meta: page.meta, options: page.scopeOptions, rows: page.rows },
+        { heading: "src", tooltip: "src", meta: "3 scope items", options: ["Project root", "src=src"], rows: ["src/util", "src/app.ts", `src/it's "quoted".ts`] },
+      );
+      assert.deepEqual(await stored(app, scopesKey(root)), [{ label: "src", relativePath: "src" }]);
+
+      // Search covers the scope's subtree only: "a" would also find two files at the root.
+      await typeInto(app, search, "a");
+      page = await pageShows(app, "results inside the scope", (s) => s.list === "Search results");
+      assert.deepEqual(page.results, ["src/app.ts"]);
+      await typeInto(app, search, "");
+
+      // The project root in the select returns the view without removing the scope.
+      await choose(app, scopeSelect, "");
+      page = await pageShows(app, "the project root", (s) => s.meta === "4 root items");
+      assert.deepEqual(page.scopeOptions, ["Project root", "src=src"]);
+      await choose(app, scopeSelect, "src");
+      await pageShows(app, "the src scope again", (s) => s.heading === "src");
+
+      await click(app, labelled("Remove active scope"));
+      page = await pageShows(app, "the scope removed", (s) => s.scopeOptions.length === 1);
+      assert.deepEqual([page.scope, page.heading, page.meta], ["", page.projectName, "4 root items"]);
+      assert.deepEqual(await stored(app, scopesKey(root)), []);
+      assert.deepEqual(page.selection, ["src"], "the selection is not touched by scopes");
+
+      // A hidden folder as the active scope: hiding dot entries returns the view to the root and
+      // the scope comes back in the select, not active, once they are shown again.
+      await click(app, labelled("Clear selection"));
+      await click(app, hiddenToggle);
+      await click(app, tick(".github"));
+      await click(app, labelled("Add selected folder as scope"));
+      await pageShows(app, "the .github scope", (s) => s.heading === ".github" && s.meta === "1 scope items");
+      await click(app, hiddenToggle);
+      page = await pageShows(app, "the root again", (s) => s.meta === "4 root items");
+      assert.deepEqual(page.scopeOptions, ["Project root"]);
+      assert.deepEqual(page.selection, [".github"], "a hidden selected path stays selected");
+      await click(app, hiddenToggle);
+      page = await pageShows(app, "the .github scope offered", (s) => s.scopeOptions.length === 2);
+      assert.deepEqual([page.scope, page.scopeOptions[1]], ["", ".github=.github"]);
+      await choose(app, scopeSelect, ".github");
+      await pageShows(app, "the .github scope chosen", (s) => s.heading === ".github");
+      await click(app, labelled("Remove active scope"));
+      await pageShows(app, "no scopes", (s) => s.scopeOptions.length === 1);
+      await click(app, hiddenToggle);
+      await click(app, labelled("Clear selection"));
+      await pageShows(app, "an empty selection", (s) => s.selection.length === 0 && s.hiddenToggle.pressed === "false");
+    });
+
+    await t.test("search shows matching path groups above matching paths", async () => {
+      await click(app, row("docs"));
+      await click(app, tick("docs/guide.md"));
+      await click(app, tick("README.md"));
+      await typeInto(app, css('[aria-label="Path group name"]'), "Docs bundle" + Key.ENTER);
+      await pageShows(app, "the group saved", (s) => s.status === "Saved Docs bundle group");
+      await click(app, labelled("Clear selection"));
+
+      await typeInto(app, search, "GUIDE");
+      let page = await pageShows(app, "the search view", (s) => s.list === "Search results");
+      assert.deepEqual(
+        { kicker: page.kicker, groups: page.groupResults, results: page.results },
+        { kicker: "2 matches", groups: ["Docs bundle | 2 paths, 1 path matches"], results: ["docs/guide.md"] },
+      );
+
+      // A group result adds its paths; a folder result is selected by a click, not expanded.
+      await click(app, css(".path-group-result-row"));
+      page = await pageShows(app, "the group applied", (s) => s.status === "Added Docs bundle group");
+      assert.deepEqual(page.selection, ["docs/guide.md", "README.md"]);
+      assert.deepEqual(page.results, ["docs/guide.md [x]"]);
+      await typeInto(app, search, "src");
+      await pageShows(app, "src results", (s) => s.results.includes("src"));
+      await click(app, result("src"));
+      page = await pageShows(app, "src selected", (s) => s.results.includes("src [x]"));
+      assert.deepEqual(page.selection, ["docs/guide.md", "README.md", "src"]);
+
+      await typeInto(app, search, "no such thing");
+      page = await pageShows(app, "no matches", (s) => s.kicker === "0 matches");
+      assert.equal(page.inlineEmpty, "No matches found.");
+      await typeInto(app, search, "   ");
+      page = await pageShows(app, "blanks only: the tree", (s) => s.list === "Project tree");
+      await typeInto(app, search, "");
+      await click(app, labelled("Clear selection"));
+      await click(app, row("docs"));
+      await pageShows(app, "docs collapsed", (s) => !s.rows.includes("docs/guide.md") && s.selection.length === 0);
+    });
+
+    await t.test("ticked paths are copied in each of the five formats", async () => {
+      await click(app, row("docs"));
+      await click(app, row("src"));
+      for (const path of SPECIAL) await click(app, tick(path));
+      let page = await pageShows(app, "four selected paths", (s) => s.selection.length === 4);
+      assert.deepEqual(page.selection, SPECIAL);
+      assert.deepEqual([page.selectionCount, page.status, page.format], ["4 paths", "Ready to copy", "agent_context"]);
+
+      for (const [format, expected] of Object.entries(COPIED)) {
+        await choose(app, css(".copy-controls select"), format);
+        await click(app, buttonText("Copy Paths"));
+        await clipboardHolds(expected);
+        assert.equal((await snapshot(app)).status, "Copied 4 paths", format);
+      }
+      // The success message clears itself after 2.5 s.
+      await pageShows(app, "the status to clear", (s) => s.status === "Ready to copy", 5000);
+
+      // A refused clipboard leaves the clipboard, the selection and the format as they were.
+      await app.script(REFUSE_CLIPBOARD);
+      await choose(app, css(".copy-controls select"), "raw");
+      await click(app, buttonText("Copy Paths"));
+      page = await pageShows(app, "the refusal", (s) => s.status === "Could not copy paths");
+      assert.deepEqual([page.selection, page.format], [SPECIAL, "raw"]);
+      assert.equal(await clipboardText(), COPIED.xml_agent_block);
+      await app.script(ALLOW_CLIPBOARD);
+
+      // Ticking a path again removes it; a double click on a selected file moves it to the end.
+      await click(app, tick("src"));
+      await doubleClick(app, row("docs/R&D <notes>.md"));
+      page = await pageShows(app, "the file moved to the end", (s) => s.selection.at(-1) === "docs/R&D <notes>.md");
+      assert.deepEqual(page.selection, [`src/it's "quoted".ts`, "with `tick` and space.txt", "docs/R&D <notes>.md"]);
+      await click(app, labelled("Remove with `tick` and space.txt"));
+      page = await pageShows(app, "the path removed", (s) => s.selection.length === 2);
+      assert.equal(page.selectionCount, "2 paths");
+      await click(app, labelled("Clear selection"));
+      page = await pageShows(app, "the cleared selection", (s) => s.selection.length === 0);
+      assert.deepEqual([page.selectionCount, page.status], ["0 paths", "Select paths to copy"]);
+    });
+
+    await t.test("the context menu copies a path, opens a folder or file, edits a file and closes", async () => {
+      await rightClick(app, row("README.md"));
+      let page = await pageShows(app, "the file's menu", (s) => s.menu !== null);
+      assert.deepEqual(page.menu, {
+        label: "README.md actions",
+        focused: true,
+        items: ["Copy relative path", "Open file", "Edit file"],
+      });
+      assert.deepEqual(page.selection, [], "a right click selects nothing");
+      await click(app, buttonText("Copy relative path"));
+      await clipboardHolds("README.md");
+      page = await pageShows(app, "the copy status", (s) => s.status === "Copied relative path");
+      assert.equal(page.menu, null);
+      await app.script(REFUSE_CLIPBOARD);
+      await rightClick(app, row("docs"));
+      await click(app, buttonText("Copy relative path"));
+      await pageShows(app, "the refusal", (s) => s.status === "Could not copy path" && s.menu === null);
+      await app.script(ALLOW_CLIPBOARD);
+      assert.equal(await clipboardText(), "README.md");
+
+      await rightClick(app, row("src/util"));
+      page = await pageShows(app, "the folder's menu", (s) => s.menu?.label === "src/util actions");
+      assert.deepEqual(page.menu.items, ["Copy relative path", "Open folder", "Edit file (disabled)"]);
+      await click(app, buttonText("Open folder"));
+      page = await pageShows(app, "src/util open", (s) => s.rows.includes("src/util/strings.ts") && s.menu === null);
+      // Opening an open folder keeps it open.
+      await rightClick(app, row("src/util"));
+      await click(app, buttonText("Open folder"));
+      await pageShows(app, "src/util still open", (s) => s.menu === null && s.rows.includes("src/util/strings.ts"));
+
+      // Open file and Edit file open the file, which selects it.
+      await rightClick(app, row("src/app.ts"));
+      await click(app, buttonText("Open file"));
+      await pageShows(app, "src/app.ts selected", (s) => s.menu === null && s.selection.includes("src/app.ts"));
+      await rightClick(app, row("src/util/strings.ts"));
+      await click(app, buttonText("Edit file"));
+      page = await pageShows(app, "strings.ts selected", (s) => s.menu === null && s.selection.length === 2);
+      assert.deepEqual(page.selection, ["src/app.ts", "src/util/strings.ts"]);
+
+      // Escape, a press outside, and another window taking the focus close it without an action.
+      await rightClick(app, row("README.md"));
+      await pageShows(app, "the menu", (s) => s.menu !== null);
+      await (await find(app, css(".node-context-menu"))).sendKeys("\uE00C");
+      await pageShows(app, "closed by Escape", (s) => s.menu === null);
+      await rightClick(app, row("README.md"));
+      await pageShows(app, "the menu", (s) => s.menu !== null);
+      const [x, y] = await screenPoint(app, css(".workspace-header"));
+      await xdotool("mousemove", "--sync", x, y);
+      await xdotool("click", "1");
+      await pageShows(app, "closed by a press outside", (s) => s.menu === null);
+      await rightClick(app, row("README.md"));
+      await pageShows(app, "the menu", (s) => s.menu !== null);
+      const other = await otherWindowFocused(app);
+      try {
+        page = await pageShows(app, "closed by the window losing focus", (s) => s.menu === null);
+      } finally {
+        other.kill();
+      }
+      assert.deepEqual(page.selection, ["src/app.ts", "src/util/strings.ts"]);
+      await click(app, labelled("Clear selection"));
+    });
+
+    await t.test("the look in flat and glass mode at 1100 and 800 pixels wide", async () => {
+      await click(app, tick("README.md"));
+      await click(app, tick("src/app.ts"));
+      const side = () =>
+        app.script(`const tree = document.querySelector(".tree-panel").getBoundingClientRect();
+          const panel = document.querySelector(".selected-panel").getBoundingClientRect();
+          return { width: innerWidth, besideTree: panel.left >= tree.right, belowTree: panel.top >= tree.bottom, height: Math.round(panel.height) };`);
+      await app.screenshot("workspace-flat-1100x720");
+      assert.deepEqual({ ...(await side()), height: undefined }, { width: 1100, besideTree: true, belowTree: false, height: undefined });
+
+      await click(app, labelled("Open settings"));
+      await click(app, buttonText("Glass"));
+      await pageShows(app, "glass mode", (s) => s.appearance === "glass" && s.settings?.pill === "Glass");
+      await app.screenshot("workspace-glass-settings-1100x720");
+      await click(app, labelled("Close settings"));
+      await pageShows(app, "the dialog closed", (s) => s.settings === null);
+      await app.screenshot("workspace-glass-1100x720");
+
+      await resize(app, 800, 720);
+      assert.deepEqual(await side(), { width: 800, besideTree: false, belowTree: true, height: 430 });
+      await app.screenshot("workspace-glass-800x720");
+      await click(app, labelled("Open settings"));
+      await click(app, buttonText("Flat"));
+      await pageShows(app, "flat mode", (s) => s.appearance === "flat");
+      await app.screenshot("workspace-flat-settings-800x720");
+      await click(app, labelled("Close settings"));
+      await app.screenshot("workspace-flat-800x720");
+      await resize(app, 1100, 720);
+      await click(app, labelled("Clear selection"));
+    });
+
+    await t.test("the title bar's window controls, double click on the brand and dragging by the bar", async () => {
+      const start = await windowGeometry(app.mainWindow);
+      await click(app, labelled("Maximize"));
+      await stateIs(app, "maximised by the button", (s) => s.maximized);
+      await click(app, labelled("Maximize"));
+      await stateIs(app, "restored by the same button", (s) => !s.maximized);
+
+      await doubleClick(app, css(".brand"));
+      await stateIs(app, "maximised by a double click on the brand", (s) => s.maximized);
+      await doubleClick(app, css(".brand"));
+      await stateIs(app, "restored by another", (s) => !s.maximized);
+      assert.deepEqual(await windowGeometry(app.mainWindow), start);
+
+      // A double click elsewhere on the bar does nothing to the window.
+      await doubleClick(app, css(".project-summary"));
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal((await windowState(app.mainWindow)).maximized, false);
+
+      // Dragging the bar by the brand block moves the window; a press on a control does not.
+      await dragBy(app, css(".brand"), 90, 60);
+      const moved = await poll("the window to move", async () => {
+        const now = await windowGeometry(app.mainWindow);
+        return now.x !== start.x || now.y !== start.y ? now : undefined;
+      });
+      assert.deepEqual([moved.x - start.x, moved.y - start.y], [90, 60]);
+      await dragBy(app, labelled("Open settings"), 90, 60);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.deepEqual(await windowGeometry(app.mainWindow), moved);
+
+      await click(app, labelled("Minimize"));
+      await stateIs(app, "minimised", (s) => s.hidden && s.iconic);
+      await run("xdotool", ["windowactivate", "--sync", app.mainWindow]);
+      await stateIs(app, "shown again", (s) => !s.hidden);
+
+      const ended = exited(app.child);
+      // The window goes away with the page, so the click itself may never be answered.
+      await click(app, labelled("Close")).catch(() => {});
+      assert.deepEqual(await within("the application to end", ended, 15_000), { code: 0, signal: null });
+    });
+  }, { start: spawnApp });
+});
+
+/** Presses the primary button on the element, moves by (dx, dy) in steps and releases. */
+async function dragBy(app, locator, dx, dy) {
+  const [x, y] = await screenPoint(app, locator);
+  await xdotool("mousemove", "--sync", x, y);
+  await xdotool("mousedown", "1");
+  for (const step of [1 / 3, 2 / 3, 1]) {
+    await xdotool("mousemove", "--sync", Math.round(x + dx * step), Math.round(y + dy * step));
+  }
+  await xdotool("mouseup", "1");
+}
+
+/** Resizes the main window and waits until the page has the new width. */
+async function resize(app, width, height) {
+  await xdotool("windowsize", "--sync", app.mainWindow, width, height);
+  await poll(`the page at ${width} px`, async () => (await app.script("return innerWidth")) === width);
+}
+
+/** Opens a small window of another program and gives it the focus; kill() ends it. */
+async function otherWindowFocused(app) {
+  const { spawn } = await import("node:child_process");
+  const child = spawn("xmessage", ["-geometry", "+0+0", "another window"], { stdio: "ignore" });
+  const id = await poll("the other window", async () => {
+    const out = await run("xdotool", ["search", "--onlyvisible", "--classname", "xmessage"]).catch(() => "");
+    return out.split(/\s+/).find(Boolean);
+  });
+  await run("xdotool", ["windowactivate", "--sync", id]);
+  return { kill: () => child.kill() };
+}
