@@ -38,7 +38,8 @@ const Asset* find_asset(const AssetTable& table, std::string_view path, std::str
 const Asset* resolve_request(const AssetTable& table, std::string_view url_path) {
     const auto path = without_query(url_path);
     const std::string_view index_suffix = path.ends_with('/') ? "index.html" : "/index.html";
-    for (const std::string_view suffix : {std::string_view{}, std::string_view{".html"}, index_suffix}) {
+    for (const std::string_view suffix :
+         {std::string_view{}, std::string_view{".html"}, index_suffix}) {
         if (const auto* found = find_asset(table, path, suffix)) return found;
     }
     return find_asset(table, "/index.html");

@@ -27,7 +27,9 @@ std::optional<std::string> AnswerStore::take(std::string_view path) {
     return json;
 }
 
-void AnswerStore::drop(std::string_view path) { answers_.erase(std::string(path)); }
+void AnswerStore::drop(std::string_view path) {
+    answers_.erase(std::string(path));
+}
 
 std::string answer_handle_json(std::string_view url) {
     return nlohmann::json{{"$tessarelAnswer", url}}.dump();

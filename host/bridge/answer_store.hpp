@@ -18,7 +18,7 @@ inline constexpr std::size_t inline_answer_limit = 64 * 1024;
 inline constexpr std::string_view answer_path_prefix = "/.answers/";
 
 class AnswerStore {
-public:
+  public:
     // Keeps `json` and returns the path to fetch it from: answer_path_prefix and a random id.
     std::string put(std::string json);
     // Hands the answer at `path` over and forgets it; nullopt when unknown or already taken.
@@ -27,7 +27,7 @@ public:
     void drop(std::string_view path);
     std::size_t size() const { return answers_.size(); }
 
-private:
+  private:
     std::unordered_map<std::string, std::string> answers_;  // by path
     std::mt19937_64 random_{std::random_device{}()};
 };

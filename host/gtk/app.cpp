@@ -1,14 +1,14 @@
 // run_application for the GTK + WebKitGTK window host.
 #include "app.hpp"
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <exception>
 #include <expected>
 #include <iostream>
 #include <memory>
 #include <string>
-
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include "config.hpp"
 #include "gtk/bridge_handler.hpp"
@@ -45,7 +45,9 @@ struct App {
 };
 
 // The page or WebDriver asked to close the view: close the window, which ends the program.
-void on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+void on_view_close(WebKitWebView*, gpointer window) {
+    gtk_widget_destroy(GTK_WIDGET(window));
+}
 
 std::expected<std::unique_ptr<App>, std::string> start(int argc, char** argv) {
     g_set_prgname(std::string(config::package_name).c_str());
@@ -58,12 +60,13 @@ std::expected<std::unique_ptr<App>, std::string> start(int argc, char** argv) {
     auto app = std::make_unique<App>();
     app->options = *options;
     app->folders = *folders;
-    app->context = create_web_context(app->folders, app->options.automation, app->main,
-                                      app->answers);
+    app->context =
+        create_web_context(app->folders, app->options.automation, app->main, app->answers);
     app->content = adopt(webkit_user_content_manager_new());
     connect_bridge(app->content.get(), app->bridge);
 
-    WebKitWebView* view = create_web_view({app->context.get(), app->content.get(), app->options.automation});
+    WebKitWebView* view =
+        create_web_view({app->context.get(), app->content.get(), app->options.automation});
     build_main_window(app->main, view);
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), app->main.window);
     webkit_web_view_load_uri(view, std::string(config::start_url).c_str());

@@ -1,9 +1,9 @@
 // The page's files from the asset store built into the executable.
 #pragma once
 
-#include <string_view>
-
 #include <webkit2/webkit2.h>
+
+#include <string_view>
 
 namespace tessarel::host::gtk {
 

@@ -14,7 +14,8 @@ namespace {
 // A reply kept open past the signal, with the script context its answer is made in.
 struct PendingReply {
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-        : reply(webkit_script_message_reply_ref(reply)), context(GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))) {}
+        : reply(webkit_script_message_reply_ref(reply)),
+          context(GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))) {}
     ~PendingReply() { webkit_script_message_reply_unref(reply); }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
@@ -41,12 +42,14 @@ std::string hand_over(bridge::AnswerStore& answers, std::string json) {
             expiry->answers->drop(expiry->path);
             return G_SOURCE_REMOVE;
         },
-        new Expiry{&answers, std::move(path)}, [](gpointer data) { delete static_cast<Expiry*>(data); });
+        new Expiry{&answers, std::move(path)},
+        [](gpointer data) { delete static_cast<Expiry*>(data); });
     return bridge::answer_handle_json(url);
 }
 
 // Resolves the page's promise with the JSON result, or rejects it with the bare message.
-void answer(Bridge& bridge, WebKitScriptMessageReply* reply, JSCContext* context, CommandOutcome outcome) {
+void answer(Bridge& bridge, WebKitScriptMessageReply* reply, JSCContext* context,
+            CommandOutcome outcome) {
     if (!outcome) {
         webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
         return;
@@ -56,7 +59,8 @@ void answer(Bridge& bridge, WebKitScriptMessageReply* reply, JSCContext* context
     }
     auto value = adopt(jsc_value_new_from_json(context, outcome->c_str()));
     if (value == nullptr) {
-        webkit_script_message_reply_return_error_message(reply, "The host's answer is not valid JSON.");
+        webkit_script_message_reply_return_error_message(reply,
+                                                         "The host's answer is not valid JSON.");
         return;
     }
     webkit_script_message_reply_return_value(reply, value.get());
@@ -72,13 +76,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     auto& bridge = *static_cast<Bridge*>(data);
     JSCContext* context = jsc_value_get_context(value);
     if (!from_app_page(bridge)) {
-        answer(bridge, reply, context, std::unexpected(std::string("Only the Tessarel page may use the host bridge.")));
+        answer(bridge, reply, context,
+               std::unexpected(std::string("Only the Tessarel page may use the host bridge.")));
         return TRUE;
     }
     g_autofree gchar* json = jsc_value_to_json(value, 0);
     const auto message = bridge::decode_message(json != nullptr ? json : "");
-    auto routed = message ? bridge::route_message(*message, bridge.commands)
-                          : std::expected<bridge::Route, std::string>(std::unexpect, message.error());
+    auto routed = message
+                      ? bridge::route_message(*message, bridge.commands)
+                      : std::expected<bridge::Route, std::string>(std::unexpect, message.error());
     if (!routed) {
         answer(bridge, reply, context, std::unexpected(routed.error()));
     } else if (const auto* window_call = std::get_if<bridge::WindowCall>(&*routed)) {
@@ -87,7 +93,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         auto pending = std::make_shared<PendingReply>(reply, context);
         bridge.runner->run(std::move(std::get<bridge::CommandCall>(*routed).job),
                            [&bridge, pending](CommandOutcome outcome) {
-                               answer(bridge, pending->reply, pending->context.get(), std::move(outcome));
+                               answer(bridge, pending->reply, pending->context.get(),
+                                      std::move(outcome));
                            });
     }
     return TRUE;
@@ -97,7 +104,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
 void connect_bridge(WebKitUserContentManager* content, Bridge& bridge) {
     const std::string name(config::bridge_handler_name);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(),
+                                                                           nullptr);
     const std::string signal = "script-message-with-reply-received::" + name;
     g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), &bridge);
 }

@@ -38,7 +38,9 @@ gboolean deliver(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void delete_task(gpointer data) { delete static_cast<Task*>(data); }
+void delete_task(gpointer data) {
+    delete static_cast<Task*>(data);
+}
 
 void work(gpointer data, gpointer) {
     auto* task = static_cast<Task*>(data);

@@ -2,16 +2,16 @@
 // back on the main context of the thread that made the runner. GLib only, no GTK.
 #pragma once
 
-#include <functional>
-
 #include <glib.h>
+
+#include <functional>
 
 #include "commands/command_table.hpp"
 
 namespace tessarel::host::gtk {
 
 class CommandRunner {
-public:
+  public:
     using Done = std::function<void(CommandOutcome)>;
 
     explicit CommandRunner(int threads);
@@ -24,7 +24,7 @@ public:
     // throws answers the exception's text as its message.
     void run(CommandJob job, Done done);
 
-private:
+  private:
     GThreadPool* pool_;
     GMainContext* main_context_;
 };

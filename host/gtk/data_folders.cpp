@@ -24,7 +24,8 @@ std::expected<DataFolders, std::string> choose_data_folders(const Options& optio
     }
     const std::string name(config::identifier);
     return DataFolders{std::filesystem::path(g_get_user_data_dir()) / name,
-                       std::filesystem::path(g_get_user_cache_dir()) / name, {}};
+                       std::filesystem::path(g_get_user_cache_dir()) / name,
+                       {}};
 }
 
 }  // namespace tessarel::host::gtk

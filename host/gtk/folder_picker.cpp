@@ -1,9 +1,9 @@
 #include "gtk/folder_picker.hpp"
 
+#include <gtk/gtk.h>
+
 #include <future>
 #include <memory>
-
-#include <gtk/gtk.h>
 
 namespace tessarel::host::gtk {
 namespace {
@@ -23,7 +23,8 @@ PickResult chosen_folder(GtkFileChooser* chooser) {
     g_autofree gchar* path = g_filename_from_uri(uri, &host, &error);
     if (path == nullptr) return std::unexpected(std::string(error->message));
     if (host != nullptr && g_strcmp0(host, "localhost") != 0) {
-        return std::unexpected("The chosen folder " + std::string(uri) + " is not on this computer.");
+        return std::unexpected("The chosen folder " + std::string(uri) +
+                               " is not on this computer.");
     }
     g_autofree gchar* text = g_filename_display_name(path);
     return std::optional<std::string>(text);
@@ -46,11 +47,10 @@ gboolean show_chooser(gpointer data) {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
         nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
-    g_signal_connect_data(chooser, "response", G_CALLBACK(on_response), data,
-                          [](gpointer request, GClosure*) {
-                              delete static_cast<std::shared_ptr<Request>*>(request);
-                          },
-                          GConnectFlags{});
+    g_signal_connect_data(
+        chooser, "response", G_CALLBACK(on_response), data,
+        [](gpointer request, GClosure*) { delete static_cast<std::shared_ptr<Request>*>(request); },
+        GConnectFlags{});
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
     return G_SOURCE_REMOVE;
 }

@@ -1,9 +1,9 @@
 // Owning pointers for GObject references: the reference is dropped when the pointer goes.
 #pragma once
 
-#include <memory>
-
 #include <glib-object.h>
+
+#include <memory>
 
 namespace tessarel::host::gtk {
 

@@ -19,10 +19,10 @@ GdkRGBA to_gdk(const config::Rgba& color) {
 
 // Transparent pixels come out black without a compositor: then paint the page's own colour.
 void apply_background(GtkWidget* window, WebKitWebView* view) {
-    const bool has_alpha =
-        gdk_visual_get_depth(gtk_widget_get_visual(window)) == 32 &&
-        gdk_screen_is_composited(gtk_widget_get_screen(window));
-    const GdkRGBA color = has_alpha ? GdkRGBA{0, 0, 0, 0} : to_gdk(config::opaque_fallback_background);
+    const bool has_alpha = gdk_visual_get_depth(gtk_widget_get_visual(window)) == 32 &&
+                           gdk_screen_is_composited(gtk_widget_get_screen(window));
+    const GdkRGBA color =
+        has_alpha ? GdkRGBA{0, 0, 0, 0} : to_gdk(config::opaque_fallback_background);
     webkit_web_view_set_background_color(view, &color);
 }
 
@@ -50,8 +50,8 @@ std::optional<GdkWindowEdge> edge_at(GtkWidget* view, double x, double y) {
 
 const char* cursor_name(GdkWindowEdge edge) {
     constexpr std::array<const char*, 8> names{
-        "nw-resize", "n-resize", "ne-resize", "w-resize",
-        "e-resize",  "sw-resize", "s-resize", "se-resize",
+        "nw-resize", "n-resize",  "ne-resize", "w-resize",
+        "e-resize",  "sw-resize", "s-resize",  "se-resize",
     };
     return names[static_cast<std::size_t>(edge)];
 }
@@ -81,8 +81,8 @@ gboolean on_motion(GtkWidget* view, GdkEventMotion* event, gpointer data) {
 gboolean on_button_press(GtkWidget* view, GdkEventButton* event, gpointer data) {
     auto* main = static_cast<MainWindow*>(data);
     if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
-    if (const auto edge = can_resize(main->window) ? edge_at(view, event->x, event->y)
-                                                   : std::nullopt) {
+    if (const auto edge =
+            can_resize(main->window) ? edge_at(view, event->x, event->y) : std::nullopt) {
         gtk_window_begin_resize_drag(main->window, *edge, static_cast<int>(event->button),
                                      static_cast<int>(event->x_root),
                                      static_cast<int>(event->y_root), event->time);
@@ -93,7 +93,8 @@ gboolean on_button_press(GtkWidget* view, GdkEventButton* event, gpointer data) 
 }
 
 gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
-    if (event->button == GDK_BUTTON_PRIMARY) static_cast<MainWindow*>(data)->last_press.valid = false;
+    if (event->button == GDK_BUTTON_PRIMARY)
+        static_cast<MainWindow*>(data)->last_press.valid = false;
     return FALSE;
 }
 
@@ -140,4 +141,3 @@ void build_main_window(MainWindow& main, WebKitWebView* view) {
 }
 
 }  // namespace tessarel::host::gtk
-

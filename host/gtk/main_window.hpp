@@ -16,7 +16,7 @@ struct PointerPress {
 };
 
 struct MainWindow {
-    GtkWindow* window = nullptr;   // owned by GTK; destroyed when closed
+    GtkWindow* window = nullptr;    // owned by GTK; destroyed when closed
     WebKitWebView* view = nullptr;  // a child of window
     PointerPress last_press;
     bool resize_cursor = false;  // the pointer is over a resizing edge

@@ -26,7 +26,8 @@ std::expected<Options, std::string> start_gtk(int argc, char** argv) {
         return std::unexpected(std::string("unexpected argument: ") + argv[1]);
     }
     Options options;
-    if (data_dir != nullptr && *data_dir != '\0') options.data_dir = std::filesystem::absolute(data_dir);
+    if (data_dir != nullptr && *data_dir != '\0')
+        options.data_dir = std::filesystem::absolute(data_dir);
     options.automation = automation;
     return options;
 }

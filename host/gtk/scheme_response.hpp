@@ -1,10 +1,10 @@
 // Answers to requests of the app scheme.
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include <string>
 #include <string_view>
-
-#include <webkit2/webkit2.h>
 
 namespace tessarel::host::gtk {
 

@@ -26,17 +26,17 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 GObjectPtr<WebKitWebContext> create_web_context(const DataFolders& folders, bool automation,
                                                 MainWindow& main, bridge::AnswerStore& answers) {
-    auto data = adopt(webkit_website_data_manager_new(
-        "base-data-directory", folders.data.c_str(),
-        "base-cache-directory", folders.cache.c_str(),
-        nullptr));
+    auto data = adopt(webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
+                                                      "base-cache-directory", folders.cache.c_str(),
+                                                      nullptr));
     auto context = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
     // One page from memory: no need for WebKit's page and resource caches.
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_app_scheme(context.get(), answers);
     if (automation) {
         webkit_web_context_set_automation_allowed(context.get(), TRUE);
-        g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started), &main);
+        g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
+                         &main);
     }
     return context;
 }

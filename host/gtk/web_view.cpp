@@ -17,13 +17,14 @@ bool may_show(std::string_view uri) {
            uri == "about:srcdoc";
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
     switch (type) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
             auto* action = webkit_navigation_policy_decision_get_navigation_action(
                 WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            const char* uri =
+                webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
             if (uri != nullptr && may_show(uri)) {
                 webkit_policy_decision_use(decision);
             } else {
@@ -120,21 +121,17 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 
 WebKitWebView* create_web_view(const ViewSetup& setup) {
     WebKitSettings* settings = webkit_settings_new_with_settings(
-        "javascript-can-access-clipboard", TRUE,
-        "enable-developer-extras", config::uses_dev_server,
+        "javascript-can-access-clipboard", TRUE, "enable-developer-extras", config::uses_dev_server,
         "enable-write-console-messages-to-stdout", config::uses_dev_server || setup.automation,
-        "enable-back-forward-navigation-gestures", FALSE,
-        nullptr);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
-        "web-context", setup.context,
-        "user-content-manager", setup.content,
-        "settings", settings,
-        "is-controlled-by-automation", setup.automation,
-        nullptr));
+        "enable-back-forward-navigation-gestures", FALSE, nullptr);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context, "user-content-manager", setup.content,
+        "settings", settings, "is-controlled-by-automation", setup.automation, nullptr));
     g_object_unref(settings);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     nullptr);
     return view;
 }
 

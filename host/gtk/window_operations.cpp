@@ -1,24 +1,25 @@
 #include "gtk/window_operations.hpp"
 
 #include <array>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "config.hpp"
 
 namespace tessarel::host::gtk {
 namespace {
 
-using permissions::WindowOperation;
 using nlohmann::json;
+using permissions::WindowOperation;
 
 GdkWindowState window_state(const MainWindow& main) {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(main.window));
     return window != nullptr ? gdk_window_get_state(window) : GdkWindowState{};
 }
 
-int scale(const MainWindow& main) { return gtk_widget_get_scale_factor(GTK_WIDGET(main.window)); }
+int scale(const MainWindow& main) {
+    return gtk_widget_get_scale_factor(GTK_WIDGET(main.window));
+}
 
 GdkRectangle frame(const MainWindow& main) {
     GdkRectangle rect{};
@@ -31,7 +32,8 @@ GdkRectangle frame(const MainWindow& main) {
 bool primary_button_down(const MainWindow& main) {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(main.view));
     if (window == nullptr) return false;
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+    GdkDevice* pointer =
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
     GdkModifierType mask{};
     gdk_window_get_device_position(window, pointer, nullptr, nullptr, &mask);
     return (mask & GDK_BUTTON1_MASK) != 0;
@@ -65,59 +67,90 @@ json size_json(int width, int height, int factor) {
     return {{"width", width * factor}, {"height", height * factor}};
 }
 
-json position_json(int x, int y, int factor) { return {{"x", x * factor}, {"y", y * factor}}; }
+json position_json(int x, int y, int factor) {
+    return {{"x", x * factor}, {"y", y * factor}};
+}
 
 using Operation = json (*)(MainWindow&);
 
 // One entry per operation, in the order of WindowOperation.
-constexpr std::array<std::pair<WindowOperation, Operation>, permissions::window_operation_count> operations{{
-    {WindowOperation::start_dragging, start_dragging},
-    {WindowOperation::minimize, [](MainWindow& m) -> json { gtk_window_iconify(m.window); return nullptr; }},
-    {WindowOperation::maximize, [](MainWindow& m) -> json { gtk_window_maximize(m.window); return nullptr; }},
-    {WindowOperation::unmaximize, [](MainWindow& m) -> json { gtk_window_unmaximize(m.window); return nullptr; }},
-    {WindowOperation::close, close_window},
-    {WindowOperation::is_maximized, [](MainWindow& m) -> json { return gtk_window_is_maximized(m.window) != FALSE; }},
-    {WindowOperation::is_minimized, [](MainWindow& m) -> json { return (window_state(m) & GDK_WINDOW_STATE_ICONIFIED) != 0; }},
-    {WindowOperation::is_fullscreen, [](MainWindow& m) -> json { return (window_state(m) & GDK_WINDOW_STATE_FULLSCREEN) != 0; }},
-    {WindowOperation::is_focused, [](MainWindow& m) -> json { return gtk_window_is_active(m.window) != FALSE; }},
-    {WindowOperation::is_decorated, [](MainWindow& m) -> json { return gtk_window_get_decorated(m.window) != FALSE; }},
-    {WindowOperation::is_resizable, [](MainWindow& m) -> json { return gtk_window_get_resizable(m.window) != FALSE; }},
-    {WindowOperation::is_maximizable, [](MainWindow&) -> json { return config::main_window.maximizable; }},
-    {WindowOperation::is_minimizable, [](MainWindow&) -> json { return config::main_window.minimizable; }},
-    {WindowOperation::is_closable, [](MainWindow&) -> json { return config::main_window.closable; }},
-    {WindowOperation::is_visible, [](MainWindow& m) -> json { return gtk_widget_is_visible(GTK_WIDGET(m.window)) != FALSE; }},
-    {WindowOperation::title, [](MainWindow& m) -> json {
-        const char* title = gtk_window_get_title(m.window);
-        return title != nullptr ? json(title) : json(nullptr);
-    }},
-    {WindowOperation::scale_factor, [](MainWindow& m) -> json { return scale(m); }},
-    {WindowOperation::inner_position, [](MainWindow& m) -> json {
-        int x = 0, y = 0;
-        if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m.window))) gdk_window_get_origin(window, &x, &y);
-        return position_json(x, y, scale(m));
-    }},
-    {WindowOperation::outer_position, [](MainWindow& m) -> json {
-        const auto rect = frame(m);
-        return position_json(rect.x, rect.y, scale(m));
-    }},
-    {WindowOperation::inner_size, [](MainWindow& m) -> json {
-        int width = 0, height = 0;
-        gtk_window_get_size(m.window, &width, &height);
-        return size_json(width, height, scale(m));
-    }},
-    {WindowOperation::outer_size, [](MainWindow& m) -> json {
-        const auto rect = frame(m);
-        return size_json(rect.width, rect.height, scale(m));
-    }},
-}};
+constexpr std::array<std::pair<WindowOperation, Operation>, permissions::window_operation_count>
+    operations{{
+        {WindowOperation::start_dragging, start_dragging},
+        {WindowOperation::minimize,
+         [](MainWindow& m) -> json {
+             gtk_window_iconify(m.window);
+             return nullptr;
+         }},
+        {WindowOperation::maximize,
+         [](MainWindow& m) -> json {
+             gtk_window_maximize(m.window);
+             return nullptr;
+         }},
+        {WindowOperation::unmaximize,
+         [](MainWindow& m) -> json {
+             gtk_window_unmaximize(m.window);
+             return nullptr;
+         }},
+        {WindowOperation::close, close_window},
+        {WindowOperation::is_maximized,
+         [](MainWindow& m) -> json { return gtk_window_is_maximized(m.window) != FALSE; }},
+        {WindowOperation::is_minimized,
+         [](MainWindow& m) -> json { return (window_state(m) & GDK_WINDOW_STATE_ICONIFIED) != 0; }},
+        {WindowOperation::is_fullscreen,
+         [](MainWindow& m) -> json {
+             return (window_state(m) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+         }},
+        {WindowOperation::is_focused,
+         [](MainWindow& m) -> json { return gtk_window_is_active(m.window) != FALSE; }},
+        {WindowOperation::is_decorated,
+         [](MainWindow& m) -> json { return gtk_window_get_decorated(m.window) != FALSE; }},
+        {WindowOperation::is_resizable,
+         [](MainWindow& m) -> json { return gtk_window_get_resizable(m.window) != FALSE; }},
+        {WindowOperation::is_maximizable,
+         [](MainWindow&) -> json { return config::main_window.maximizable; }},
+        {WindowOperation::is_minimizable,
+         [](MainWindow&) -> json { return config::main_window.minimizable; }},
+        {WindowOperation::is_closable,
+         [](MainWindow&) -> json { return config::main_window.closable; }},
+        {WindowOperation::is_visible,
+         [](MainWindow& m) -> json {
+             return gtk_widget_is_visible(GTK_WIDGET(m.window)) != FALSE;
+         }},
+        {WindowOperation::title,
+         [](MainWindow& m) -> json {
+             const char* title = gtk_window_get_title(m.window);
+             return title != nullptr ? json(title) : json(nullptr);
+         }},
+        {WindowOperation::scale_factor, [](MainWindow& m) -> json { return scale(m); }},
+        {WindowOperation::inner_position,
+         [](MainWindow& m) -> json {
+             int x = 0, y = 0;
+             if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m.window)))
+                 gdk_window_get_origin(window, &x, &y);
+             return position_json(x, y, scale(m));
+         }},
+        {WindowOperation::outer_position,
+         [](MainWindow& m) -> json {
+             const auto rect = frame(m);
+             return position_json(rect.x, rect.y, scale(m));
+         }},
+        {WindowOperation::inner_size,
+         [](MainWindow& m) -> json {
+             int width = 0, height = 0;
+             gtk_window_get_size(m.window, &width, &height);
+             return size_json(width, height, scale(m));
+         }},
+        {WindowOperation::outer_size,
+         [](MainWindow& m) -> json {
+             const auto rect = frame(m);
+             return size_json(rect.width, rect.height, scale(m));
+         }},
+    }};
 
-constexpr bool in_enum_order() {
-    for (std::size_t i = 0; i < operations.size(); ++i) {
-        if (static_cast<std::size_t>(operations[i].first) != i) return false;
-    }
-    return true;
-}
-static_assert(in_enum_order(), "every granted operation needs its implementation, in enum order");
+static_assert(permissions::lists_operations_in_order(operations,
+                                                     [](const auto& entry) { return entry.first; }),
+              "every granted operation needs its implementation, in enum order");
 
 }  // namespace
 

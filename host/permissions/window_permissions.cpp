@@ -34,18 +34,14 @@ constexpr std::array<std::pair<std::string_view, WindowOperation>, window_operat
     {"outer_size", outer_size},
 }};
 
-constexpr bool in_enum_order() {
-    for (std::size_t i = 0; i < granted.size(); ++i) {
-        if (static_cast<std::size_t>(granted[i].second) != i) return false;
-    }
-    return true;
-}
-static_assert(in_enum_order(), "the grant table must list the operations in enum order");
+static_assert(lists_operations_in_order(granted, [](const auto& entry) { return entry.second; }),
+              "the grant table must list the operations in enum order");
 
 }  // namespace
 
 std::expected<WindowOperation, std::string> granted_window_operation(std::string_view name) {
-    const auto found = std::ranges::find(granted, name, [](const auto& entry) { return entry.first; });
+    const auto found =
+        std::ranges::find(granted, name, [](const auto& entry) { return entry.first; });
     if (found == granted.end()) {
         return std::unexpected("Window operation '" + std::string(name) + "' is not allowed.");
     }

@@ -39,6 +39,17 @@ enum class WindowOperation {
 inline constexpr std::size_t window_operation_count =
     static_cast<std::size_t>(WindowOperation::outer_size) + 1;
 
+// True when the table's entry i is for operation i, for every operation: tables indexed by
+// WindowOperation check themselves with it at compile time.
+template <typename Table, typename OperationOf>
+constexpr bool lists_operations_in_order(const Table& table, OperationOf operation_of) {
+    if (table.size() != window_operation_count) return false;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (static_cast<std::size_t>(operation_of(table[i])) != i) return false;
+    }
+    return true;
+}
+
 // The granted operation of that name, or the permission message ("Window operation 'set_size'
 // is not allowed.").
 std::expected<WindowOperation, std::string> granted_window_operation(std::string_view name);

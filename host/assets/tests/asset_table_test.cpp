@@ -28,7 +28,8 @@ TEST(AssetTable, StoresEveryFileUnderItsUrlPathCompressed) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture_dir)) {
         if (!entry.is_regular_file()) continue;
         ++files;
-        const auto key = "/" + entry.path().lexically_relative(fixture_dir).generic_string();
+        std::string key = "/";
+        key += entry.path().lexically_relative(fixture_dir).generic_string();
         const auto* asset = find_asset(fixture_assets, key);
         ASSERT_NE(asset, nullptr) << key;
         EXPECT_EQ(asset->path, key);
@@ -45,7 +46,8 @@ TEST(AssetTable, FindsOnlyExactKeys) {
     }
     ASSERT_NE(find_asset(fixture_assets, "/about", ".html"), nullptr);
     EXPECT_EQ(find_asset(fixture_assets, "/about", ".html")->path, "/about.html");
-    EXPECT_EQ(find_asset(fixture_assets, "/about.", "html"), find_asset(fixture_assets, "/about.html"));
+    EXPECT_EQ(find_asset(fixture_assets, "/about.", "html"),
+              find_asset(fixture_assets, "/about.html"));
     EXPECT_EQ(find_asset(fixture_assets, "/about", ".htm"), nullptr);
 }
 

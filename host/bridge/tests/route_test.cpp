@@ -25,7 +25,8 @@ TEST(RouteMessage, GrantedWindowOperationsGoToTheWindow) {
 }
 
 TEST(RouteMessage, RefusedWindowOperationsAnswerThePermissionMessage) {
-    for (const auto& [text, expected] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+    for (const auto& [text, expected] :
+         std::initializer_list<std::pair<std::string_view, std::string_view>>{
              {R"({"command": "window:set_size", "args": {"width": 10, "height": 10}})",
               "Window operation 'set_size' is not allowed."},
              {R"({"command": "window:set_decorations", "args": {"decorations": true}})",
@@ -44,10 +45,9 @@ TEST(RouteMessage, HostCommandsBecomeJobsAndUnknownNamesAreRejected) {
     ASSERT_TRUE(std::holds_alternative<CommandCall>(*known));
     EXPECT_EQ(std::get<CommandCall>(*known).job(), "null");
 
-    for (const std::string_view text :
-         {R"({"command": "delete_everything", "args": {}})",
-          R"({"command": "READ_PROJECT_TREE", "args": {}})",
-          R"({"command": "plugin:dialog|open", "args": {}})"}) {
+    for (const std::string_view text : {R"({"command": "delete_everything", "args": {}})",
+                                        R"({"command": "READ_PROJECT_TREE", "args": {}})",
+                                        R"({"command": "plugin:dialog|open", "args": {}})"}) {
         const auto routed = route(text);
         ASSERT_FALSE(routed.has_value()) << text;
         EXPECT_FALSE(routed.error().empty());

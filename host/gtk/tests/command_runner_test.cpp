@@ -39,10 +39,18 @@ TEST(CommandRunner, RunsJobsOffTheMainThreadAndAnswersOnIt) {
     CommandRunner runner(4);
     Arrivals arrivals(3);
     std::vector<std::thread::id> job_threads(2);
-    runner.run([&] { job_threads[0] = std::this_thread::get_id(); return CommandOutcome("[1]"); },
-               arrivals.collect());
-    runner.run([&] { job_threads[1] = std::this_thread::get_id(); return CommandOutcome(std::unexpect, "Project folder does not exist."); },
-               arrivals.collect());
+    runner.run(
+        [&] {
+            job_threads[0] = std::this_thread::get_id();
+            return CommandOutcome("[1]");
+        },
+        arrivals.collect());
+    runner.run(
+        [&] {
+            job_threads[1] = std::this_thread::get_id();
+            return CommandOutcome(std::unexpect, "Project folder does not exist.");
+        },
+        arrivals.collect());
     runner.run([]() -> CommandOutcome { throw std::runtime_error("disk on fire"); },
                arrivals.collect());
     arrivals.wait();
@@ -51,9 +59,9 @@ TEST(CommandRunner, RunsJobsOffTheMainThreadAndAnswersOnIt) {
     for (const auto thread : arrivals.threads) EXPECT_EQ(thread, main_thread);
     for (const auto thread : job_threads) EXPECT_NE(thread, main_thread);
 
-    std::vector<CommandOutcome> expected{CommandOutcome("[1]"),
-                                         CommandOutcome(std::unexpect, "Project folder does not exist."),
-                                         CommandOutcome(std::unexpect, "disk on fire")};
+    std::vector<CommandOutcome> expected{
+        CommandOutcome("[1]"), CommandOutcome(std::unexpect, "Project folder does not exist."),
+        CommandOutcome(std::unexpect, "disk on fire")};
     for (const auto& outcome : expected) {
         EXPECT_NE(std::ranges::find(arrivals.outcomes, outcome), arrivals.outcomes.end());
     }
@@ -69,20 +77,22 @@ TEST(CommandRunner, RunsSeveralJobsAtOnceAndAFastOneIsNotHeldUpBySlowOnes) {
     // they all ran at the same time. The wait is bounded so that a fault fails, not hangs.
     auto slow = [&]() -> CommandOutcome {
         std::unique_lock lock(mutex);
-        const bool waited = changed.wait_for(lock, std::chrono::seconds(10), [&] { return fast_done; });
+        const bool waited =
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return fast_done; });
         return waited ? CommandOutcome("\"slow\"") : CommandOutcome(std::unexpect, "held up");
     };
     runner.run(slow, arrivals.collect());
     runner.run(slow, arrivals.collect());
     auto collect = arrivals.collect();
-    runner.run([] { return CommandOutcome("\"fast\""); }, [&](CommandOutcome outcome) {
-        {
-            std::lock_guard lock(mutex);
-            fast_done = true;
-        }
-        changed.notify_all();
-        collect(std::move(outcome));
-    });
+    runner.run([] { return CommandOutcome("\"fast\""); },
+               [&](CommandOutcome outcome) {
+                   {
+                       std::lock_guard lock(mutex);
+                       fast_done = true;
+                   }
+                   changed.notify_all();
+                   collect(std::move(outcome));
+               });
     arrivals.wait();
 
     ASSERT_EQ(arrivals.outcomes.size(), 3u);
