@@ -48,14 +48,14 @@ std::string hand_over(bridge::AnswerStore& answers, std::string json) {
 }
 
 // Resolves the page's promise with the JSON result, or rejects it with the bare message.
-void answer(Bridge& bridge, WebKitScriptMessageReply* reply, JSCContext* context,
+void answer(Bridge& state, WebKitScriptMessageReply* reply, JSCContext* context,
             CommandOutcome outcome) {
     if (!outcome) {
         webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
         return;
     }
     if (outcome->size() > bridge::inline_answer_limit) {
-        outcome = hand_over(*bridge.answers, std::move(*outcome));
+        outcome = hand_over(*state.answers, std::move(*outcome));
     }
     auto value = adopt(jsc_value_new_from_json(context, outcome->c_str()));
     if (value == nullptr) {
@@ -66,48 +66,48 @@ void answer(Bridge& bridge, WebKitScriptMessageReply* reply, JSCContext* context
     webkit_script_message_reply_return_value(reply, value.get());
 }
 
-bool from_app_page(const Bridge& bridge) {
-    const char* uri = webkit_web_view_get_uri(bridge.main->view);
+bool from_app_page(const Bridge& state) {
+    const char* uri = webkit_web_view_get_uri(state.main->view);
     return uri != nullptr && bridge::is_same_origin(uri, config::page_origin);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
-    auto& bridge = *static_cast<Bridge*>(data);
+    auto& state = *static_cast<Bridge*>(data);
     JSCContext* context = jsc_value_get_context(value);
-    if (!from_app_page(bridge)) {
-        answer(bridge, reply, context,
+    if (!from_app_page(state)) {
+        answer(state, reply, context,
                std::unexpected(std::string("Only the Tessarel page may use the host bridge.")));
         return TRUE;
     }
     g_autofree gchar* json = jsc_value_to_json(value, 0);
     const auto message = bridge::decode_message(json != nullptr ? json : "");
     auto routed = message
-                      ? bridge::route_message(*message, bridge.commands)
+                      ? bridge::route_message(*message, state.commands)
                       : std::expected<bridge::Route, std::string>(std::unexpect, message.error());
     if (!routed) {
-        answer(bridge, reply, context, std::unexpected(routed.error()));
+        answer(state, reply, context, std::unexpected(routed.error()));
     } else if (const auto* window_call = std::get_if<bridge::WindowCall>(&*routed)) {
-        answer(bridge, reply, context, run_window_operation(*bridge.main, window_call->operation));
+        answer(state, reply, context, run_window_operation(*state.main, window_call->operation));
     } else {
         auto pending = std::make_shared<PendingReply>(reply, context);
-        bridge.runner->run(std::move(std::get<bridge::CommandCall>(*routed).job),
-                           [&bridge, pending](CommandOutcome outcome) {
-                               answer(bridge, pending->reply, pending->context.get(),
-                                      std::move(outcome));
-                           });
+        state.runner->run(std::move(std::get<bridge::CommandCall>(*routed).job),
+                          [&state, pending](CommandOutcome outcome) {
+                              answer(state, pending->reply, pending->context.get(),
+                                     std::move(outcome));
+                          });
     }
     return TRUE;
 }
 
 }  // namespace
 
-void connect_bridge(WebKitUserContentManager* content, Bridge& bridge) {
+void connect_bridge(WebKitUserContentManager* content, Bridge& state) {
     const std::string name(config::bridge_handler_name);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(),
                                                                            nullptr);
     const std::string signal = "script-message-with-reply-received::" + name;
-    g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), &bridge);
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), &state);
 }
 
 }  // namespace tessarel::host::gtk
