@@ -1,9 +1,11 @@
 // run_application for the GTK + WebKitGTK window host.
 #include "app.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <exception>
 #include <expected>
 #include <iostream>
@@ -49,6 +51,13 @@ void on_view_close(WebKitWebView*, gpointer window) {
     gtk_widget_destroy(GTK_WIDGET(window));
 }
 
+// Ctrl+C in a terminal or a polite kill closes the window like the user would, so that a
+// throw-away data folder is removed on the way out.
+gboolean on_stop_signal(gpointer window) {
+    gtk_widget_destroy(GTK_WIDGET(window));
+    return G_SOURCE_REMOVE;
+}
+
 std::expected<std::unique_ptr<App>, std::string> start(int argc, char** argv) {
     g_set_prgname(std::string(config::package_name).c_str());
     g_set_application_name(std::string(config::product_name).c_str());
@@ -69,6 +78,9 @@ std::expected<std::unique_ptr<App>, std::string> start(int argc, char** argv) {
         create_web_view({app->context.get(), app->content.get(), app->options.automation});
     build_main_window(app->main, view);
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), app->main.window);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        g_unix_signal_add(signal, on_stop_signal, app->main.window);
+    }
     webkit_web_view_load_uri(view, std::string(config::start_url).c_str());
     return app;
 }
