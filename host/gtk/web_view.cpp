@@ -7,6 +7,7 @@
 
 #include "bridge/origin.hpp"
 #include "config.hpp"
+#include "gtk/gobject_ptr.hpp"
 
 namespace tessarel::host::gtk {
 namespace {
@@ -120,14 +121,22 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 }  // namespace
 
 WebKitWebView* create_web_view(const ViewSetup& setup) {
-    WebKitSettings* settings = webkit_settings_new_with_settings(
-        "javascript-can-access-clipboard", TRUE, "enable-developer-extras", config::uses_dev_server,
-        "enable-write-console-messages-to-stdout", config::uses_dev_server || setup.automation,
-        "enable-back-forward-navigation-gestures", FALSE, nullptr);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context, "user-content-manager", setup.content,
-        "settings", settings, "is-controlled-by-automation", setup.automation, nullptr));
-    g_object_unref(settings);
+    const gboolean developer = config::uses_dev_server;
+    const gboolean console_to_stdout = config::uses_dev_server || setup.automation;
+    // clang-format off
+    auto settings = adopt(webkit_settings_new_with_settings(
+        "javascript-can-access-clipboard", TRUE,
+        "enable-developer-extras", developer,
+        "enable-write-console-messages-to-stdout", console_to_stdout,
+        "enable-back-forward-navigation-gestures", FALSE,
+        nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+        "web-context", setup.context,
+        "user-content-manager", setup.content,
+        "settings", settings.get(),
+        "is-controlled-by-automation", static_cast<gboolean>(setup.automation),
+        nullptr));
+    // clang-format on
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
