@@ -213,7 +213,7 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
         await choose(app, css(".copy-controls select"), format);
         await click(app, buttonText("Copy Paths"));
         await clipboardHolds(expected);
-        assert.equal((await snapshot(app)).status, "Copied 4 paths", format);
+        await pageShows(app, `the ${format} copy reported`, (s) => s.status === "Copied 4 paths");
       }
       // The success message clears itself after 2.5 s.
       await pageShows(app, "the status to clear", (s) => s.status === "Ready to copy", 5000);
