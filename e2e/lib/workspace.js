@@ -98,7 +98,10 @@ export async function click(app, locator) {
   await (await find(app, locator)).click();
 }
 
-/** Replaces the text of the input at `locator` by typing `text` (one key event a character). */
+/**
+ * Replaces the text of the input at `locator`: empties it the way an edit does (the value set
+ * and an input event, which React reads), then types `text` key by key.
+ */
 export async function typeInto(app, locator, text) {
   const input = await find(app, locator);
   await app.script(
@@ -207,12 +210,14 @@ export const scopesKey = (root) => `tessarel:project-scopes:${root}`;
 /**
  * An executable that runs the application without root's power to read and search any folder
  * (the capabilities that override file permissions are dropped), so that a folder without read
- * permission is unreadable to it as it is to any ordinary user. The tests run as root.
+ * permission is unreadable to it as it is to any ordinary user. The tests run as root in CI;
+ * for another user the application is started as it is.
  */
 export async function withoutFileOverrides() {
   const dir = await makeTemp("bin");
   const wrapper = join(dir, "tessarel");
-  await writeFile(wrapper, `#!/bin/sh\nexec setpriv --bounding-set=-dac_override,-dac_read_search -- ${JSON.stringify(executable())} "$@"\n`);
+  const drop = process.getuid() === 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search -- " : "";
+  await writeFile(wrapper, `#!/bin/sh\nexec ${drop}${JSON.stringify(executable())} "$@"\n`);
   await chmod(wrapper, 0o755);
   return { dir, wrapper };
 }
