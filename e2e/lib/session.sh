@@ -1,6 +1,9 @@
 # The private desktop that the whole-application tests and the startup benchmark run in:
-# Xvfb on a free display, openbox as window manager, WebKitWebDriver on a free port.
-# Source it, call session_start_display (sets DISPLAY) and, for the tests, session_start_webdriver
+# Xvfb on a free display, openbox as window manager, a D-Bus session bus (a desktop always has
+# one; without it GLib, the accessibility bridge and dconf try to start one on each launch, which
+# costs the application about 0.1 s at start), WebKitWebDriver on a free port.
+# Source it, call session_start_display (sets DISPLAY and DBUS_SESSION_BUS_ADDRESS) and, for the
+# tests, session_start_webdriver
 # (sets WEBDRIVER_PORT, WEBDRIVER_PID); run the programs that use them with session_run. Arrange
 # `trap session_stop EXIT` first: it stops every process started here.
 #
@@ -41,6 +44,7 @@ free_port() {
 
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 display_ready() { [ -s "$session_dir/display" ]; }
+bus_ready() { [ -s "$session_dir/bus" ]; }
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
 session_start_display() {
@@ -53,6 +57,12 @@ session_start_display() {
 
     session_spawn openbox --sm-disable >"$session_dir/openbox.log" 2>&1
     wait_until 20 wm_ready || { cat "$session_dir/openbox.log" >&2; echo "openbox did not start" >&2; return 1; }
+
+    # Started after the display, so that the services it activates (the accessibility bus) see it.
+    session_spawn dbus-daemon --session --nofork --nopidfile --print-address=3 \
+        3>"$session_dir/bus" 2>"$session_dir/bus.log"
+    wait_until 20 bus_ready || { cat "$session_dir/bus.log" >&2; echo "dbus-daemon did not start" >&2; return 1; }
+    export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$session_dir/bus")"
 }
 
 session_start_webdriver() {
