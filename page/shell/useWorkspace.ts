@@ -10,6 +10,7 @@ import { formatPaths, type CopyFormat } from "../selection/copyFormats";
 import { loadPathGroups, savePathGroups, type PathGroup } from "../selection/pathGroups";
 import { loadAppSettings, saveAppSettings, type AppearanceMode } from "../settings/appSettings";
 import { loadPluginSettings, savePluginSettings } from "../settings/plugins";
+import { browserScheduler, prepareSearchWhenIdle } from "./prepareSearchWhenIdle";
 import { readFilePreview, readProjectTree, selectProjectRoot } from "./projectCommands";
 import {
   apply,
@@ -236,5 +237,14 @@ export function useWorkspace() {
     };
   }, [dispatch]);
 
-  return { state, view: deriveView(state), actions };
+  const view = deriveView(state);
+
+  // Each new list of shown nodes gets its search text derived in idle time once it is painted.
+  const { shownNodes } = view;
+  useEffect(() => {
+    if (shownNodes.length === 0) return undefined;
+    return prepareSearchWhenIdle(shownNodes, browserScheduler());
+  }, [shownNodes]);
+
+  return { state, view, actions };
 }

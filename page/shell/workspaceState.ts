@@ -288,8 +288,8 @@ export function createViewDeriver(): (state: WorkspaceState) => WorkspaceView {
   const searchResults = memoizeLast(searchTree);
   const pathGroupResults = memoizeLast(
     (groups: readonly PathGroup[], query: string, tree: readonly ProjectNode[]) =>
-      // The set of present paths is only needed once a query can match something.
-      query.trim() === "" ? [] : searchPathGroups(groups, query, knownPaths(tree)),
+      // The set of present paths is only needed once a query can match some group.
+      groups.length === 0 || query.trim() === "" ? [] : searchPathGroups(groups, query, knownPaths(tree)),
   );
   const selectedFolderScopes = memoizeLast(scopesFromSelection);
 

@@ -7,6 +7,8 @@ import {
   filterHidden,
   findNode,
   isHiddenPath,
+  isSearchPrepared,
+  prepareSearch,
   removeSelection,
   searchTree,
   toggleInSet,
@@ -199,6 +201,40 @@ describe("searchTree", () => {
     const first = [file("alpha")];
     expect(paths(searchTree(first, "alpha"))).toEqual(["alpha"]);
     expect(paths(searchTree([file("beta")], "alpha"))).toEqual([]);
+  });
+});
+
+describe("prepareSearch", () => {
+  const queries = ["e", "Button", "src/", "/.", "schema-4999", "nothing"];
+  const pausingAfter = (checks: number) => {
+    let left = checks;
+    return () => (left -= 1) < 0;
+  };
+
+  it("derives the search text in slices, resuming where it paused, and then changes no result", () => {
+    const large = generateTree(5000);
+    const expected = queries.map((query) => searchTree([...large], query));
+    let calls = 1;
+    while (!prepareSearch(large, pausingAfter(0))) calls += 1;
+    expect(calls).toBeGreaterThan(5);
+    expect(isSearchPrepared(large)).toBe(true);
+    expect(prepareSearch(large, pausingAfter(0))).toBe(true);
+    expect(queries.map((query) => searchTree(large, query))).toEqual(expected);
+  });
+
+  it("lets a search complete a derivation left half done, with the same results", () => {
+    const large = generateTree(5000);
+    const expected = queries.map((query) => searchTree([...large], query));
+    expect(prepareSearch(large, pausingAfter(2))).toBe(false);
+    expect(isSearchPrepared(large)).toBe(false);
+    expect(queries.map((query) => searchTree(large, query))).toEqual(expected);
+    expect(isSearchPrepared(large)).toBe(true);
+  });
+
+  it("is complete at once for an empty or small tree list", () => {
+    expect(prepareSearch([], pausingAfter(0))).toBe(true);
+    expect(prepareSearch(tree, pausingAfter(0))).toBe(true);
+    expect(paths(searchTree(tree, "MENU"))).toEqual(["src/components/Menu.html"]);
   });
 });
 

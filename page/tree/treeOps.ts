@@ -19,16 +19,31 @@ export function isHiddenPath(path: string): boolean {
   return false;
 }
 
-function withoutHidden(nodes: Tree): ProjectNode[] {
+/** The copy of a kept node: four fields, and an empty children list for a folder to fill. */
+function copyOf(node: ProjectNode): ProjectNode {
+  const { name, absolutePath, relativePath, isDirectory } = node;
+  return isDirectory
+    ? { name, absolutePath, relativePath, isDirectory, children: [] }
+    : { name, absolutePath, relativePath, isDirectory };
+}
+
+// Each list of the input is copied whole, in its order, into the list of its copied folder; the
+// folders still to copy wait on a work list rather than on the call stack.
+function withoutHidden(tree: Tree): ProjectNode[] {
   const kept: ProjectNode[] = [];
-  for (const node of nodes) {
-    if (isHiddenPath(node.relativePath)) continue;
-    const { name, absolutePath, relativePath, isDirectory } = node;
-    kept.push(
-      isDirectory
-        ? { name, absolutePath, relativePath, isDirectory, children: withoutHidden(node.children ?? []) }
-        : { name, absolutePath, relativePath, isDirectory },
-    );
+  const sources: Tree[] = [tree];
+  const targets: ProjectNode[][] = [kept];
+  for (let source = sources.pop(); source; source = sources.pop()) {
+    const target = targets.pop() as ProjectNode[];
+    for (const node of source) {
+      if (isHiddenPath(node.relativePath)) continue;
+      const copy = copyOf(node);
+      target.push(copy);
+      if (copy.children && node.children && node.children.length > 0) {
+        sources.push(node.children);
+        targets.push(copy.children as ProjectNode[]);
+      }
+    }
   }
   return kept;
 }
@@ -59,13 +74,16 @@ export function findNode(tree: Tree, path: string): ProjectNode | undefined {
   return path === "" ? undefined : walk(tree, (node) => node.relativePath === path);
 }
 
-/** The relative paths of every node at every depth. */
+/** The relative paths of every node at every depth, in pre-order. */
 export function collectTreePaths(tree: Tree): Set<string> {
   const paths = new Set<string>();
-  walk(tree, (node) => {
+  const stack: ProjectNode[] = [];
+  for (let i = tree.length - 1; i >= 0; i -= 1) stack.push(tree[i] as ProjectNode);
+  for (let node = stack.pop(); node; node = stack.pop()) {
     paths.add(node.relativePath);
-    return false;
-  });
+    const children = node.children;
+    if (children) for (let i = children.length - 1; i >= 0; i -= 1) stack.push(children[i] as ProjectNode);
+  }
   return paths;
 }
 
@@ -84,31 +102,83 @@ interface SearchIndex {
 const SEPARATOR = "\0";
 const searchIndexes = new WeakMap<Tree, SearchIndex>();
 
-function buildSearchIndex(tree: Tree): SearchIndex {
-  const nodes: ProjectNode[] = [];
-  const pieces: string[] = [];
-  const starts: number[] = [];
-  let offset = 0;
-  walk(tree, (node) => {
+/** An index derivation under way: the pre-order walk's pending nodes and what it has derived so far. */
+interface PendingIndex {
+  readonly stack: ProjectNode[];
+  readonly nodes: ProjectNode[];
+  readonly pieces: string[];
+  readonly starts: number[];
+  offset: number;
+}
+
+const pendingIndexes = new WeakMap<Tree, PendingIndex>();
+
+/** Nodes derived between two looks at whether an incremental derivation should pause. */
+const NODES_PER_CHECK = 512;
+
+function startIndex(tree: Tree): PendingIndex {
+  const stack: ProjectNode[] = [];
+  for (let i = tree.length - 1; i >= 0; i -= 1) stack.push(tree[i] as ProjectNode);
+  return { stack, nodes: [], pieces: [], starts: [], offset: 0 };
+}
+
+/** Derives the segments of up to limit more nodes in pre-order; true when the walk is done. */
+function advanceIndex(pending: PendingIndex, limit: number): boolean {
+  const { stack, nodes, pieces, starts } = pending;
+  for (let count = 0; count < limit; count += 1) {
+    const node = stack.pop();
+    if (!node) return true;
     const path = node.relativePath.toLowerCase();
     const name = node.name.toLowerCase();
     const segment = path.endsWith(name) ? path + SEPARATOR : path + SEPARATOR + name + SEPARATOR;
     nodes.push(node);
-    starts.push(offset);
+    starts.push(pending.offset);
     pieces.push(segment);
-    offset += segment.length;
-    return false;
-  });
-  return { nodes, starts: Int32Array.from(starts), text: pieces.join("") };
+    pending.offset += segment.length;
+    const children = node.children;
+    if (children) for (let i = children.length - 1; i >= 0; i -= 1) stack.push(children[i] as ProjectNode);
+  }
+  return stack.length === 0;
+}
+
+function finishIndex(tree: Tree, pending: PendingIndex): SearchIndex {
+  const { nodes, pieces, starts } = pending;
+  const index = { nodes, starts: Int32Array.from(starts), text: pieces.join("") };
+  pendingIndexes.delete(tree);
+  searchIndexes.set(tree, index);
+  return index;
+}
+
+/**
+ * Derives the tree list's search text ahead of the first query, a slice of nodes at a time: it
+ * stops as soon as shouldPause answers true and resumes where it stopped on the next call. True
+ * once the text is complete; a search before that completes the rest itself.
+ */
+export function prepareSearch(tree: Tree, shouldPause: () => boolean): boolean {
+  if (searchIndexes.has(tree)) return true;
+  let pending = pendingIndexes.get(tree);
+  if (!pending) {
+    pending = startIndex(tree);
+    pendingIndexes.set(tree, pending);
+  }
+  while (!advanceIndex(pending, NODES_PER_CHECK)) {
+    if (shouldPause()) return false;
+  }
+  finishIndex(tree, pending);
+  return true;
+}
+
+/** True when the tree list's search text is derived, so that a search costs one scan of it. */
+export function isSearchPrepared(tree: Tree): boolean {
+  return searchIndexes.has(tree);
 }
 
 function searchIndexOf(tree: Tree): SearchIndex {
-  let index = searchIndexes.get(tree);
-  if (!index) {
-    index = buildSearchIndex(tree);
-    searchIndexes.set(tree, index);
-  }
-  return index;
+  const index = searchIndexes.get(tree);
+  if (index) return index;
+  const pending = pendingIndexes.get(tree) ?? startIndex(tree);
+  advanceIndex(pending, Infinity);
+  return finishIndex(tree, pending);
 }
 
 /**
