@@ -1,5 +1,5 @@
 // The search view: the number of matches, then the matching path groups and the matching nodes.
-// Only the node rows in view are built.
+// Only the node rows in view are built, and kept from one query to the next.
 import type { MouseEvent } from "react";
 import type { ProjectNode } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
@@ -42,9 +42,11 @@ export function SearchView(props: SearchViewProps) {
           ))}
           <div ref={(element) => void (blockRef.current = element)}>
             {rowWindow.start > 0 && <Spacer rows={rowWindow.start} rowHeight={metrics.rowHeight} />}
-            {shown.map((node) => (
+            {shown.map((node, slot) => (
+              // Keyed by place in the window: a keystroke or a scroll then updates the rows already
+              // built instead of replacing each one.
               <NodeResultRow
-                key={node.relativePath}
+                key={slot}
                 node={node}
                 isSelected={selectedSet.has(node.relativePath)}
                 onToggleSelect={props.onToggleSelect}
