@@ -18,9 +18,12 @@ function manualScheduler(withIdle: boolean) {
     now: () => (clock += 1),
   };
   if (withIdle) {
+    // Every other idle callback comes after its timeout, with no idle time left.
+    let calls = 0;
     scheduler.requestIdleCallback = (callback) => {
       let left = 3;
-      return add(() => callback({ timeRemaining: () => (left -= 1) }));
+      const didTimeout = calls++ % 2 === 1;
+      return add(() => callback({ didTimeout, timeRemaining: () => (didTimeout ? 0 : (left -= 1)) }));
     };
     scheduler.cancelIdleCallback = (handle) => void tasks.delete(handle);
   }
