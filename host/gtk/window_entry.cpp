@@ -1,0 +1,7 @@
+// The entry of the window module (the GTK + WebKitGTK host built as a shared object, which the
+// executable carries inside it and loads only when it opens the window).
+#include "app.hpp"
+
+extern "C" __attribute__((visibility("default"))) int tessarel_window_run(int argc, char** argv) {
+    return tessarel::host::run_application(argc, argv);
+}
