@@ -5,7 +5,7 @@ import type { ProjectNode } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { NodeResultRow, PathGroupResultRow } from "./SearchResultRows";
 import { Spacer } from "./Spacer";
-import { useViewportMetrics } from "./useViewportMetrics";
+import { useViewportMetrics, type ViewportMemory } from "./useViewportMetrics";
 import { visibleWindow } from "./visibleRows";
 
 /** Height of a node result row before one has been measured. */
@@ -19,6 +19,8 @@ export interface SearchViewProps {
   onApplyPathGroup: (group: PathGroup) => void;
   onPreviewFile: (node: ProjectNode) => void;
   onOpenContextMenu: (node: ProjectNode, event: MouseEvent) => void;
+  /** The panel's last measured metrics, so that mounting builds only the rows in view at once. */
+  viewportMemory?: ViewportMemory;
 }
 
 export function SearchView(props: SearchViewProps) {
@@ -26,6 +28,7 @@ export function SearchView(props: SearchViewProps) {
   const { scrollRef, blockRef, metrics } = useViewportMetrics(
     RESULT_ROW_HEIGHT,
     ".search-result-row:not(.path-group-result-row)",
+    props.viewportMemory,
   );
   const total = pathGroupResults.length + searchResults.length;
   const rowWindow = visibleWindow(searchResults.length, metrics);

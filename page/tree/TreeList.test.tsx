@@ -1,5 +1,6 @@
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { Profiler } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import type { ProjectNode } from "../shared/types";
@@ -183,6 +184,7 @@ describe("TreeList: search view", () => {
 describe("TreeList: large folders", () => {
   afterEach(() => {
     vi.restoreAllMocks();
+    vi.unstubAllGlobals();
   });
 
   const big = folder(
@@ -225,5 +227,74 @@ describe("TreeList: large folders", () => {
     expect(screen.getByTitle("big/file-05005.txt")).toBeInTheDocument();
     expect(screen.queryByTitle("big/file-00000.txt")).not.toBeInTheDocument();
     expect(list.querySelectorAll(".search-result-row").length).toBeLessThan(60);
+  });
+
+  it("builds only the rows in view at once when the search view takes the tree's place", () => {
+    // Every element laid out the same: 305 pixels high, rows of 30.5 pixels from the top.
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(305);
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(DOMRect.fromRect({ y: 0, height: 30.5 }));
+    // The result rows in the document at each commit of the list.
+    const commits: number[] = [];
+    const onRender = () => void commits.push(document.querySelectorAll(".search-result-row").length);
+    const props = { ...renderList().props, nodes: [big], expandedPaths: new Set(["big"]) };
+    const search = { query: "file", searchResults: big.children as ProjectNode[] };
+    const { rerender } = render(
+      <Profiler id="list" onRender={onRender}>
+        <TreeList {...props} />
+      </Profiler>,
+    );
+    const show = (overrides: Partial<TreeListProps>) => {
+      commits.length = 0;
+      rerender(
+        <Profiler id="list" onRender={onRender}>
+          <TreeList {...props} {...overrides} />
+        </Profiler>,
+      );
+      return [...commits];
+    };
+
+    const firstSearch = show(search);
+    expect(firstSearch[0]).toBeGreaterThan(0);
+    expect(firstSearch[0]).toBeLessThan(40);
+    show({});
+    // Measured once, the search view's metrics are known: one render, the final rows.
+    const secondSearch = show(search);
+    expect(secondSearch).toHaveLength(1);
+    expect(secondSearch[0]).toBe(firstSearch.at(-1));
+  });
+
+  it("leaves a remembered list's first measure to the resize observer's first report", () => {
+    const reports: (() => void)[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(private readonly report: () => void) {}
+        observe() {
+          reports.push(this.report);
+        }
+        disconnect() {}
+      },
+    );
+    const height = vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(305);
+    const rect = vi
+      .spyOn(HTMLElement.prototype, "getBoundingClientRect")
+      .mockReturnValue(DOMRect.fromRect({ y: 0, height: 30.5 }));
+    const props = { ...renderList().props, nodes: [big], expandedPaths: new Set(["big"]) };
+    const search = { query: "file", searchResults: big.children as ProjectNode[] };
+    const { rerender } = render(<TreeList {...props} {...search} />);
+    rerender(<TreeList {...props} />);
+    rect.mockClear();
+
+    rerender(<TreeList {...props} {...search} />);
+    expect(rect).not.toHaveBeenCalled();
+    const list = screen.getByRole("region", { name: "Search results" });
+    expect(list.querySelectorAll(".search-result-row").length).toBeGreaterThan(0);
+
+    // The panel grew meanwhile: the observer's report brings the rows for the new height.
+    const shown = list.querySelectorAll(".search-result-row").length;
+    height.mockReturnValue(610);
+    act(() => reports.at(-1)?.());
+    expect(rect).toHaveBeenCalled();
+    expect(list.querySelectorAll(".search-result-row").length).toBe(shown + 10);
   });
 });

@@ -1,10 +1,11 @@
 // The tree panel's list: the scanning message, the invitation to open a project, the search view
 // or the project tree, whichever the workspace's state calls for.
-import { useMemo, type MouseEvent } from "react";
+import { useMemo, useState, type MouseEvent } from "react";
 import type { ProjectNode, SelectedPath } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { SearchView } from "./SearchView";
 import { TreeView } from "./TreeView";
+import { createViewportMemory } from "./useViewportMetrics";
 
 export interface TreeListProps {
   nodes: readonly ProjectNode[];
@@ -56,6 +57,9 @@ function EmptyState({ canOpenProject, onOpenProject }: Pick<TreeListProps, "canO
 export function TreeList(props: TreeListProps) {
   const { selectedPaths } = props;
   const selectedSet = useMemo(() => new Set(selectedPaths.map((path) => path.relativePath)), [selectedPaths]);
+  // Shared by the tree and the search view, which take each other's place on the first character
+  // typed and on the last one deleted.
+  const [viewportMemory] = useState(createViewportMemory);
 
   if (props.isLoading) return <div className="inline-empty">Scanning project...</div>;
   if (!props.hasProject) return <EmptyState canOpenProject={props.canOpenProject} onOpenProject={props.onOpenProject} />;
@@ -69,6 +73,7 @@ export function TreeList(props: TreeListProps) {
         onApplyPathGroup={props.onApplyPathGroup}
         onPreviewFile={props.onPreviewFile}
         onOpenContextMenu={props.onOpenContextMenu}
+        viewportMemory={viewportMemory}
       />
     );
   }
@@ -82,6 +87,7 @@ export function TreeList(props: TreeListProps) {
       onToggleSelect={props.onToggleSelect}
       onPreviewFile={props.onPreviewFile}
       onOpenContextMenu={props.onOpenContextMenu}
+      viewportMemory={viewportMemory}
     />
   );
 }

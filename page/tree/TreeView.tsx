@@ -4,7 +4,7 @@ import { useMemo, type MouseEvent, type ReactNode } from "react";
 import type { ProjectNode } from "../shared/types";
 import { Spacer } from "./Spacer";
 import { TreeRow } from "./TreeRow";
-import { useViewportMetrics } from "./useViewportMetrics";
+import { useViewportMetrics, type ViewportMemory } from "./useViewportMetrics";
 import { flattenVisibleRows, planRows, visibleWindow, type PlanItem, type VisibleRow } from "./visibleRows";
 
 /** Height of a tree row before one has been measured. */
@@ -18,11 +18,13 @@ export interface TreeViewProps {
   onToggleSelect: (node: ProjectNode) => void;
   onPreviewFile: (node: ProjectNode) => void;
   onOpenContextMenu: (node: ProjectNode, event: MouseEvent) => void;
+  /** The panel's last measured metrics, so that mounting builds only the rows in view at once. */
+  viewportMemory?: ViewportMemory;
 }
 
 export function TreeView(props: TreeViewProps) {
   const { nodes, expandedPaths, selectedSet } = props;
-  const { scrollRef, metrics } = useViewportMetrics(TREE_ROW_HEIGHT, ".tree-row");
+  const { scrollRef, metrics } = useViewportMetrics(TREE_ROW_HEIGHT, ".tree-row", props.viewportMemory);
   const rows = useMemo(() => flattenVisibleRows(nodes, expandedPaths), [nodes, expandedPaths]);
   const plan = planRows(rows, 0, rows.length, visibleWindow(rows.length, metrics));
 

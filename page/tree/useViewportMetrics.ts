@@ -1,6 +1,32 @@
 // Follows the scroll position and size of a scrolling list, for building only the rows in view.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import type { ViewportMetrics } from "./visibleRows";
+
+/**
+ * The last metrics measured by the lists of one panel, kept by the panel across the switches
+ * between its lists: a list mounting in the same place then starts from the panel's height and
+ * its own row height and row offset, builds only the rows in view at once and, as measuring
+ * finds the same values, is not rendered a second time.
+ */
+export interface ViewportMemory {
+  height: number;
+  readonly views: Map<string, ViewportMetrics>;
+}
+
+export function createViewportMemory(): ViewportMemory {
+  return { height: 0, views: new Map() };
+}
+
+/** The metrics a list starts from before its first measure: scrolled to the top. */
+function initialMetrics(defaultRowHeight: number, rowSelector: string, memory?: ViewportMemory): ViewportMetrics {
+  const remembered = memory?.views.get(rowSelector);
+  return {
+    scrollTop: 0,
+    height: memory?.height ?? 0,
+    blockTop: remembered?.blockTop ?? 0,
+    rowHeight: remembered?.rowHeight ?? defaultRowHeight,
+  };
+}
 
 function sameMetrics(a: ViewportMetrics, b: ViewportMetrics): boolean {
   return a.scrollTop === b.scrollTop && a.height === b.height && a.blockTop === b.blockTop && a.rowHeight === b.rowHeight;
@@ -9,19 +35,18 @@ function sameMetrics(a: ViewportMetrics, b: ViewportMetrics): boolean {
 /**
  * Returns a ref for the scrolling element, a ref for the block that holds the rows (by default the
  * scrolling element's first child) and the latest metrics. The row height is read from the first
- * element matching rowSelector in the list, falling back to defaultRowHeight.
+ * element matching rowSelector in the list, falling back to defaultRowHeight. With a memory, the
+ * list starts from the metrics last measured in its panel and leaves its own there.
  */
-export function useViewportMetrics(defaultRowHeight: number, rowSelector: string) {
-  const [scrollElement, setScrollElement] = useState<HTMLElement | null>(null);
+export function useViewportMetrics(defaultRowHeight: number, rowSelector: string, memory?: ViewportMemory) {
+  // A plain ref, not state: the scrolling element is there from the first commit to the last, and
+  // holding it in state would render every list twice as it mounts.
+  const scrollRef = useRef<HTMLElement | null>(null);
   const blockRef = useRef<HTMLElement | null>(null);
-  const [metrics, setMetrics] = useState<ViewportMetrics>({
-    scrollTop: 0,
-    height: 0,
-    blockTop: 0,
-    rowHeight: defaultRowHeight,
-  });
+  const [metrics, setMetrics] = useState(() => initialMetrics(defaultRowHeight, rowSelector, memory));
 
   const measure = useCallback(() => {
+    const scrollElement = scrollRef.current;
     if (!scrollElement) return;
     const block = blockRef.current ?? scrollElement.firstElementChild;
     // Fractional heights count: thousands of rows would otherwise add up the rounding.
@@ -35,13 +60,28 @@ export function useViewportMetrics(defaultRowHeight: number, rowSelector: string
       blockTop,
       rowHeight: rowHeight > 0 ? rowHeight : defaultRowHeight,
     };
+    if (memory) {
+      memory.height = next.height;
+      memory.views.set(rowSelector, next);
+    }
     setMetrics((previous) => (sameMetrics(previous, next) ? previous : next));
-  }, [scrollElement, rowSelector, defaultRowHeight]);
+  }, [rowSelector, defaultRowHeight, memory]);
 
+  // A list that starts from remembered metrics leaves its first measure to the resize observer,
+  // whose first report comes after the browser's own layout and before the frame is painted:
+  // measuring at once would force a layout of its fresh rows in the middle of the event.
+  const [measureOnMount] = useState(() => !memory?.views.has(rowSelector) || typeof ResizeObserver !== "function");
+  const mounted = useRef(false);
   // Layout can move the rows after any render (rows added above, fonts, banners).
-  useLayoutEffect(measure);
+  useLayoutEffect(() => {
+    const first = !mounted.current;
+    mounted.current = true;
+    if (!first || measureOnMount) measure();
+  });
 
-  useEffect(() => {
+  // Set up with the layout, so that the observer's first report comes before the first frame.
+  useLayoutEffect(() => {
+    const scrollElement = scrollRef.current;
     if (!scrollElement) return undefined;
     scrollElement.addEventListener("scroll", measure, { passive: true });
     window.addEventListener("resize", measure);
@@ -52,7 +92,7 @@ export function useViewportMetrics(defaultRowHeight: number, rowSelector: string
       window.removeEventListener("resize", measure);
       observer?.disconnect();
     };
-  }, [scrollElement, measure]);
+  }, [measure]);
 
-  return { scrollRef: setScrollElement, blockRef, metrics };
+  return { scrollRef, blockRef, metrics };
 }
