@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "project/os_error.hpp"
 #include "project/project_paths.hpp"
@@ -77,20 +78,27 @@ std::expected<std::string, std::string> file_version(const struct stat& metadata
            to_decimal(nanoseconds);
 }
 
-std::expected<FilePreview, std::string> build_file_preview(std::string_view root_path,
-                                                           std::string_view relative_path) {
-    const auto path = resolve_project_file(root_path, relative_path);
+std::expected<ProjectFile, std::string> open_project_file(std::string_view root_path,
+                                                          std::string_view relative_path,
+                                                          const char* not_a_file) {
+    auto path = resolve_project_file(root_path, relative_path);
     if (!path) return std::unexpected(path.error());
-
-    // The size and the modification time come from this one metadata read.
-    struct stat metadata {};
-    if (stat(path->c_str(), &metadata) != 0) {
+    ProjectFile file{std::move(*path), {}};
+    if (stat(file.path.c_str(), &file.metadata) != 0) {
         return std::unexpected("Could not read file metadata: " + os_error_text(errno));
     }
-    // Folders, and also pipes, sockets and devices: reading those could block or never end.
-    if (!S_ISREG(metadata.st_mode)) return std::unexpected("Only files can be previewed.");
+    if (!S_ISREG(file.metadata.st_mode)) return std::unexpected(not_a_file);
+    return file;
+}
 
-    auto bytes = read_head(*path);
+std::expected<FilePreview, std::string> build_file_preview(std::string_view root_path,
+                                                           std::string_view relative_path) {
+    // The size and the modification time come from this one metadata read.
+    const auto file = open_project_file(root_path, relative_path, "Only files can be previewed.");
+    if (!file) return std::unexpected(file.error());
+    const struct stat& metadata = file->metadata;
+
+    auto bytes = read_head(file->path);
     if (!bytes) return std::unexpected(bytes.error());
     if (looks_binary(*bytes)) return std::unexpected("Binary files cannot be previewed.");
 

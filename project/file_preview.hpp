@@ -25,6 +25,18 @@ struct FilePreview {
     bool can_edit = false;
 };
 
+// A project file resolved inside the project with the metadata of one read (following links).
+struct ProjectFile {
+    std::string path;  // canonical
+    struct stat metadata;
+};
+
+// resolve_project_file, then the metadata; fails with `not_a_file` for anything but a regular
+// file (folders, and also pipes, sockets and devices, which could block a read or never end).
+std::expected<ProjectFile, std::string> open_project_file(std::string_view root_path,
+                                                          std::string_view relative_path,
+                                                          const char* not_a_file);
+
 std::expected<FilePreview, std::string> build_file_preview(std::string_view root_path,
                                                            std::string_view relative_path);
 

@@ -68,15 +68,10 @@ std::expected<FilePreview, std::string> save_file_text(std::string_view root_pat
         return std::unexpected("File changed on disk. Reload before saving.");
     }
 
-    const auto path = resolve_project_file(root_path, relative_path);
-    if (!path) return std::unexpected(path.error());
-    struct stat metadata {};
-    if (stat(path->c_str(), &metadata) != 0) {
-        return std::unexpected("Could not read file metadata: " + os_error_text(errno));
-    }
-    if (!S_ISREG(metadata.st_mode)) return std::unexpected("Only files can be edited.");
+    const auto file = open_project_file(root_path, relative_path, "Only files can be edited.");
+    if (!file) return std::unexpected(file.error());
 
-    if (const int error = replace_file(*path, metadata, content); error != 0) {
+    if (const int error = replace_file(file->path, file->metadata, content); error != 0) {
         return std::unexpected("Could not save file: " + os_error_text(error));
     }
     return build_file_preview(root_path, relative_path);
