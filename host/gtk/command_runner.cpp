@@ -46,7 +46,14 @@ void work(gpointer data, gpointer) {
     auto* task = static_cast<Task*>(data);
     task->outcome = run_guarded(task->job);
     task->job = nullptr;  // release the arguments here, off the main thread
-    g_main_context_invoke_full(task->main_context, G_PRIORITY_DEFAULT, deliver, task, delete_task);
+    // Always through a source on the main context. g_main_context_invoke would run `deliver` right
+    // here on the worker whenever the main context is not yet owned by a running loop (it is also
+    // the worker's default context), answering on the wrong thread.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, deliver, task, delete_task);
+    g_source_attach(source, task->main_context);
+    g_source_unref(source);
 }
 
 }  // namespace

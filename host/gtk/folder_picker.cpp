@@ -58,11 +58,12 @@ gboolean show_chooser(gpointer data) {
 }  // namespace
 
 FolderPicker make_folder_picker() {
-    GMainContext* main_context = g_main_context_default();
-    return [main_context]() -> PickResult {
+    return []() -> PickResult {
         auto request = std::make_shared<Request>();
         auto result = request->result.get_future();
-        g_main_context_invoke(main_context, show_chooser, new std::shared_ptr<Request>(request));
+        // Queued on the main loop, never run here on the worker that asks.
+        g_idle_add_full(G_PRIORITY_DEFAULT, show_chooser, new std::shared_ptr<Request>(request),
+                        nullptr);
         return result.get();
     };
 }
