@@ -185,13 +185,20 @@ const alive = (pid) => {
   }
 };
 
+// Sends a signal to a process that may have ended meanwhile; one that is gone needs none.
+const signal = (pid, name) => {
+  try {
+    process.kill(pid, name);
+  } catch (error) {
+    if (error.code !== "ESRCH") throw error;
+  }
+};
+
 // Ends an application that WebKitWebDriver started, should the end of its session leave it running.
 async function stopPid(pid) {
   if (!alive(pid)) return;
-  process.kill(pid, "SIGTERM");
-  await poll(`process ${pid} to end`, () => !alive(pid), { timeout: 5_000 }).catch(() => {
-    if (alive(pid)) process.kill(pid, "SIGKILL");
-  });
+  signal(pid, "SIGTERM");
+  await poll(`process ${pid} to end`, () => !alive(pid), { timeout: 5_000 }).catch(() => signal(pid, "SIGKILL"));
 }
 
 /**
