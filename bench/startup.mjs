@@ -1,6 +1,7 @@
 // The measuring half of bench/startup (which provides the X display): starts the executable N
 // times with a fresh data folder and prints, per run and as medians, the time from process start
 // to the page's load event and the PSS of the process tree once the loaded page has painted.
+import { spawn } from "node:child_process";
 import { readdir, readFile, stat } from "node:fs/promises";
 import { dirname, join } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
@@ -93,6 +94,24 @@ async function sizes() {
   return result;
 }
 
+/** Milliseconds from spawning the floor program to the end of its page load, as it reports it. */
+function measureFloorOnce() {
+  return new Promise((resolve, reject) => {
+    const spawnedAt = performance.timeOrigin + performance.now();
+    const child = spawn(process.env.TESSAREL_FLOOR_BIN, [], { stdio: ["ignore", "pipe", "ignore"] });
+    let output = "";
+    child.stdout.on("data", (chunk) => (output += chunk));
+    const timer = setTimeout(() => child.kill("SIGKILL"), 30_000);
+    child.on("error", reject);
+    child.on("exit", () => {
+      clearTimeout(timer);
+      const finishedAt = Number(output.trim());
+      if (output.trim() === "" || !Number.isFinite(finishedAt)) reject(new Error("the floor program reported no load"));
+      else resolve(finishedAt - spawnedAt);
+    });
+  });
+}
+
 const results = [];
 for (let run = 1; run <= runs; run++) {
   const result = await measureOnce();
@@ -102,11 +121,20 @@ for (let run = 1; run <= runs; run++) {
   console.log(`run ${run}: start to navigation ${result.startToNavigation.toFixed(0)} ms, to load ${result.startToLoad.toFixed(0)} ms, PSS ${mb(total)} MB (${parts})`);
 }
 
+const floors = [];
+if (process.env.TESSAREL_FLOOR_BIN) {
+  for (let run = 1; run <= runs; run++) floors.push(await measureFloorOnce());
+  console.log(`platform floor (bench/webview_floor.c), start to load finished: ${floors.map((f) => f.toFixed(0)).join(", ")} ms`);
+}
+
 const names = [...new Set(results.flatMap((r) => Object.keys(r.pss)))];
 const size = await sizes();
 console.log(`\n| measure (median of ${runs} runs) | value |\n|---|---|`);
 console.log(`| process start to navigation start | ${median(results.map((r) => r.startToNavigation)).toFixed(0)} ms |`);
 console.log(`| process start to page load event | ${median(results.map((r) => r.startToLoad)).toFixed(0)} ms |`);
+if (floors.length > 0) {
+  console.log(`| platform floor: smallest window with a web view, start to load finished | ${median(floors).toFixed(0)} ms |`);
+}
 console.log(`| PSS after load, all processes | ${mb(median(results.map((r) => sum(Object.values(r.pss)))))} MB |`);
 for (const name of names) {
   console.log(`| PSS after load, ${name} | ${mb(median(results.map((r) => r.pss[name] ?? 0)))} MB |`);
