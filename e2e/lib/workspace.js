@@ -56,6 +56,17 @@ const SNAPSHOT = `
     groupCount: text(".path-groups-heading span"),
     groups: all(".path-group-item .path-group-button").map(lines),
     groupsEmpty: text(".path-group-list .inline-empty"),
+    prompt: (() => {
+      const editor = $(".prompt-editor");
+      return editor ? {
+        count: text(".prompt-heading p"),
+        status: text(".prompt-actions .copy-status"),
+        tokens: all(".prompt-path-token", editor).map((t) => t.dataset.relativePath),
+        text: editor.textContent,
+        empty: editor.childNodes.length === 0,
+        dragActive: $(".prompt-editor-shell").classList.contains("drag-active"),
+      } : null;
+    })(),
     menu: menu ? {
       label: menu.getAttribute("aria-label"),
       focused: document.activeElement === menu,
@@ -94,8 +105,11 @@ export const workspaceMounted = (app) => pageShows(app, "the workspace to mount"
 
 export const find = (app, locator) => app.driver.findElement(locator);
 
+/** Clicks the element, first scrolled into view: WebKit's driver does not scroll inner panels. */
 export async function click(app, locator) {
-  await (await find(app, locator)).click();
+  const element = await find(app, locator);
+  await app.script('arguments[0].scrollIntoView({ block: "nearest", inline: "nearest" })', element);
+  await element.click();
 }
 
 /**

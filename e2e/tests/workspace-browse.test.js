@@ -302,6 +302,57 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       await click(app, labelled("Clear selection"));
     });
 
+    await t.test("the prompt composer takes clicked and dragged paths and copies the draft", async () => {
+      const editor = css(".prompt-editor");
+      let page = await snapshot(app);
+      assert.deepEqual(page.prompt, { count: "0 file refs", status: "Ready to draft", tokens: [], text: "", empty: true, dragActive: false });
+      await click(app, buttonText("Copy Prompt"));
+      await pageShows(app, "an empty draft refused", (s) => s.prompt.status === "Prompt is empty");
+
+      await click(app, tick("README.md"));
+      await click(app, tick("src/app.ts"));
+      await (await find(app, editor)).sendKeys("Fix");
+      await pageShows(app, "typing resets the status", (s) => s.prompt.status === "Ready to draft");
+      await click(app, labelled("Insert src/app.ts into prompt"));
+      page = await pageShows(app, "the clicked path's token", (s) => s.prompt.count === "1 file ref");
+      assert.deepEqual(page.prompt.text, "Fix app.ts ");
+      // The caret stays behind the token, so typing goes on after it.
+      await (await find(app, editor)).sendKeys("and");
+
+      // A real drag of a selection row onto the editor, below the text, puts its path at the end.
+      const [fromX, fromY] = await screenPoint(app, css(`.selected-item[draggable] .selected-path-button span[title="README.md"]`));
+      const [toX, toY] = await screenPoint(app, editor);
+      await xdotool("mousemove", "--sync", fromX, fromY);
+      await xdotool("mousedown", "1");
+      for (let step = 1; step <= 8; step++) {
+        await xdotool("mousemove", "--sync", Math.round(fromX + ((toX - fromX) * step) / 8), Math.round(fromY + ((toY - fromY) * step) / 8));
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      await pageShows(app, "the editor ready for the drop", (s) => s.prompt.dragActive);
+      await xdotool("mouseup", "1");
+      page = await pageShows(app, "the dropped path's token", (s) => s.prompt.count === "2 file refs" && !s.prompt.dragActive);
+      assert.deepEqual([page.prompt.tokens, page.prompt.count], [["src/app.ts", "README.md"], "2 file refs"]);
+      assert.deepEqual(page.selection, ["README.md", "src/app.ts"], "dragging copies, the selection stays");
+
+      await click(app, buttonText("Copy Prompt"));
+      await clipboardHolds("Fix [[file:src/app.ts]] and [[file:README.md]]");
+      await pageShows(app, "the copy reported", (s) => s.prompt.status === "Copied prompt");
+
+      // Backspace takes the trailing space, then the whole token, and the count follows at once.
+      await (await find(app, editor)).sendKeys(Key.END, Key.BACK_SPACE, Key.BACK_SPACE);
+      page = await pageShows(app, "the token deleted", (s) => s.prompt.count === "1 file ref");
+      assert.deepEqual([page.prompt.count, page.prompt.status], ["1 file ref", "Ready to draft"]);
+
+      await app.script(REFUSE_CLIPBOARD);
+      await click(app, buttonText("Copy Prompt"));
+      page = await pageShows(app, "the refusal", (s) => s.prompt.status === "Could not copy prompt");
+      assert.deepEqual(page.prompt.tokens, ["src/app.ts"]);
+      await app.script(ALLOW_CLIPBOARD);
+      assert.equal(await clipboardText(), "Fix [[file:src/app.ts]] and [[file:README.md]]");
+      await click(app, labelled("Clear selection"));
+      await pageShows(app, "the selection cleared, the draft kept", (s) => s.selection.length === 0 && s.prompt.tokens.length === 1);
+    });
+
     await t.test("the look in flat and glass mode at 1100 and 800 pixels wide", async () => {
       await click(app, tick("README.md"));
       await click(app, tick("src/app.ts"));

@@ -15,3 +15,18 @@ export function writePathDragData(data: DataTransfer, path: SelectedPath): void 
   data.setData(PATH_DRAG_TYPE, encodePathDragData(path));
   data.setData("text/plain", path.relativePath);
 }
+
+/** The path a drag carries, with exactly the four fields; nothing for anything else. */
+export function decodePathDragData(text: string): SelectedPath | null {
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
+  const { name, relativePath, absolutePath, isDirectory } = value as Record<string, unknown>;
+  if (typeof name !== "string" || typeof relativePath !== "string" || typeof absolutePath !== "string") return null;
+  if (typeof isDirectory !== "boolean") return null;
+  return { name, relativePath, absolutePath, isDirectory };
+}

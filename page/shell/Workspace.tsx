@@ -3,6 +3,7 @@
 import { ExplorerToolbar } from "../tree/ExplorerToolbar";
 import { NodeContextMenu } from "../tree/NodeContextMenu";
 import { TreeList } from "../tree/TreeList";
+import { PromptComposer } from "../selection/PromptComposer";
 import { SelectionPanel } from "../selection/SelectionPanel";
 import { builtinPlugins } from "../settings/plugins";
 import { SettingsDialog } from "../settings/SettingsDialog";
@@ -88,6 +89,7 @@ export function Workspace() {
           onRemovePathGroup={actions.removePathGroup}
           onRemove={actions.removeSelected}
           onClear={actions.clearSelection}
+          renderComposer={(insertRequest) => <PromptComposer insertRequest={insertRequest} />}
         />
         {state.isSettingsOpen && (
           <SettingsDialog
