@@ -1,0 +1,100 @@
+// The editing surface of the preview drawer: a code editor over one text file, split into lines only at
+// the file's own separator. It reports every change of the document as LF-joined text and the save key as
+// a request to save; the draft, the dirty flag and saving itself belong to the drawer.
+import { useLayoutEffect, useRef } from "react";
+import { EditorState, type Extension } from "@codemirror/state";
+import { EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers } from "@codemirror/view";
+import { minimalSetup } from "codemirror";
+import type { LineSeparator } from "../shared/types";
+import { editorLanguageForPath } from "./editorLanguage";
+import { editorTheme } from "./editorTheme";
+
+export interface CodeEditorProps {
+  /** The initial document; read only when an editor instance is made. */
+  value: string;
+  /** The file's project-relative path; chooses the language support. */
+  relativePath: string;
+  /** The file's line separator; the only sequence that breaks the document into lines. */
+  lineSeparator: LineSeparator;
+  /** Called after every change of the document with the whole text, lines joined by LF. */
+  onChange: (text: string) => void;
+  /** Called when the save key is pressed. */
+  onSave: () => void;
+}
+
+interface EditorCallbacks {
+  onChange: (text: string) => void;
+  onSave: () => void;
+}
+
+/**
+ * Pasted or dropped text gets the file's separator at each of its line breaks, so that text copied from
+ * elsewhere keeps its lines. Text put in by other means (a lone LF in a CR LF file, say) is left alone.
+ */
+export function toFileLineBreaks(text: string, lineSeparator: string): string {
+  return text.replace(/\r\n|\r|\n/g, lineSeparator);
+}
+
+/** The extensions of one editor instance; earlier ones take precedence where they bind the same key. */
+function codeEditorExtensions(
+  relativePath: string,
+  lineSeparator: LineSeparator,
+  callbacks: { readonly current: EditorCallbacks },
+): Extension[] {
+  return [
+    EditorState.lineSeparator.of(lineSeparator),
+    editorTheme,
+    keymap.of([
+      {
+        key: "Mod-s",
+        run: () => {
+          callbacks.current.onSave();
+          return true;
+        },
+        preventDefault: true,
+      },
+    ]),
+    minimalSetup,
+    lineNumbers(),
+    highlightActiveLine(),
+    highlightActiveLineGutter(),
+    EditorView.updateListener.of((update) => {
+      // Text.toString joins lines with LF whatever the state's own separator.
+      if (update.docChanged) callbacks.current.onChange(update.state.doc.toString());
+    }),
+    editorLanguageForPath(relativePath) ?? [],
+    EditorState.allowMultipleSelections.of(false),
+    EditorView.clipboardInputFilter.of((text, state) => toFileLineBreaks(text, state.lineBreak)),
+  ];
+}
+
+/** The text editor. A new instance, holding the focus, is made for each path and separator. */
+export function CodeEditor({ value, relativePath, lineSeparator, onChange, onSave }: CodeEditorProps) {
+  const surfaceRef = useRef<HTMLDivElement>(null);
+  const initialValue = useRef(value);
+  const callbacks = useRef<EditorCallbacks>({ onChange, onSave });
+
+  // Runs before the instance effect below, so a new instance starts from the latest value.
+  useLayoutEffect(() => {
+    initialValue.current = value;
+    callbacks.current = { onChange, onSave };
+  });
+
+  useLayoutEffect(() => {
+    const surface = surfaceRef.current;
+    if (!surface) return;
+    const view = new EditorView({
+      parent: surface,
+      state: EditorState.create({
+        doc: initialValue.current,
+        extensions: codeEditorExtensions(relativePath, lineSeparator, callbacks),
+      }),
+    });
+    view.focus();
+    return () => view.destroy();
+  }, [relativePath, lineSeparator]);
+
+  return <div ref={surfaceRef} className="code-edit-surface" />;
+}
+
+export default CodeEditor;
