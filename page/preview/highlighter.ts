@@ -1,0 +1,132 @@
+// Syntax highlighting for the preview drawer: a file's text as coloured markup in the one dark theme. The page
+// holds one highlighter, made on the first request with nothing in it; the theme and each language's grammar are
+// fetched as their own chunks the first time a file needs them and kept for the page's life. Grammar patterns run
+// on the web view's own regular expressions through the translating engine; a pattern it cannot translate fails
+// the request rather than being skipped.
+import type { HighlighterCore, LanguageRegistration, ShikiTransformer } from "@shikijs/core";
+import type { HighlightLanguage } from "./languages";
+
+const THEME = "github-dark-default";
+
+/** Tokenizing one line stops after this long; the rest of the line keeps the last style reached. */
+const LINE_TIME_LIMIT_MS = 500;
+
+type GrammarLanguage = Exclude<HighlightLanguage, "text">;
+
+interface GrammarSource {
+  /** The grammar's own name in the highlighter. */
+  readonly name: string;
+  /** Grammars the language needs beside its own (its module brings them along). */
+  readonly companions: readonly string[];
+  readonly load: () => Promise<{ default: LanguageRegistration[] }>;
+}
+
+const grammar = (
+  name: string,
+  load: GrammarSource["load"],
+  companions: readonly string[] = [],
+): GrammarSource => ({ name, companions, load });
+
+/**
+ * Each language's grammar module. Every `import()` names its module literally so that the bundler emits one chunk
+ * per grammar, fetched on first use. A module that embeds other grammars imports them itself, so html's chunk
+ * pulls in javascript's and css's.
+ */
+const grammars: Readonly<Record<GrammarLanguage, GrammarSource>> = {
+  bash: grammar("shellscript", () => import("@shikijs/langs/shellscript")),
+  batch: grammar("bat", () => import("@shikijs/langs/bat")),
+  css: grammar("css", () => import("@shikijs/langs/css")),
+  csv: grammar("csv", () => import("@shikijs/langs/csv")),
+  dockerfile: grammar("docker", () => import("@shikijs/langs/docker")),
+  html: grammar("html", () => import("@shikijs/langs/html"), ["css", "javascript"]),
+  javascript: grammar("javascript", () => import("@shikijs/langs/javascript")),
+  json: grammar("json", () => import("@shikijs/langs/json")),
+  jsx: grammar("jsx", () => import("@shikijs/langs/jsx")),
+  log: grammar("log", () => import("@shikijs/langs/log")),
+  make: grammar("make", () => import("@shikijs/langs/make")),
+  markdown: grammar("markdown", () => import("@shikijs/langs/markdown")),
+  powershell: grammar("powershell", () => import("@shikijs/langs/powershell")),
+  python: grammar("python", () => import("@shikijs/langs/python")),
+  rust: grammar("rust", () => import("@shikijs/langs/rust")),
+  scss: grammar("scss", () => import("@shikijs/langs/scss"), ["css"]),
+  sql: grammar("sql", () => import("@shikijs/langs/sql")),
+  toml: grammar("toml", () => import("@shikijs/langs/toml")),
+  tsx: grammar("tsx", () => import("@shikijs/langs/tsx")),
+  typescript: grammar("typescript", () => import("@shikijs/langs/typescript")),
+  xml: grammar("xml", () => import("@shikijs/langs/xml"), ["java"]),
+  yaml: grammar("yaml", () => import("@shikijs/langs/yaml")),
+};
+
+/** The page's highlighter, pending or made; a failure to make it stays here and fails every later request. */
+let sharedHighlighter: Promise<HighlighterCore> | undefined;
+
+async function createSharedHighlighter(): Promise<HighlighterCore> {
+  const [{ createHighlighterCore }, { createJavaScriptRegexEngine }] = await Promise.all([
+    import("@shikijs/core"),
+    import("@shikijs/engine-javascript"),
+  ]);
+  return createHighlighterCore({ themes: [], langs: [], engine: createJavaScriptRegexEngine() });
+}
+
+function getSharedHighlighter(): Promise<HighlighterCore> {
+  sharedHighlighter ??= createSharedHighlighter();
+  return sharedHighlighter;
+}
+
+async function ensureTheme(highlighter: HighlighterCore): Promise<void> {
+  if (highlighter.getLoadedThemes().includes(THEME)) return;
+  const { default: theme } = await import("@shikijs/themes/github-dark-default");
+  if (!highlighter.getLoadedThemes().includes(THEME)) highlighter.loadThemeSync(theme);
+}
+
+/**
+ * Loads a language's grammar and its companions unless already there. Only the grammars the language names are
+ * registered, so a module can never widen the set, and grammars another language brought are not loaded again.
+ */
+async function ensureGrammar(highlighter: HighlighterCore, source: GrammarSource): Promise<void> {
+  if (highlighter.getLoadedLanguages().includes(source.name)) return;
+  const { default: registrations } = await source.load();
+  const wanted = new Set([source.name, ...source.companions]);
+  const loaded = new Set(highlighter.getLoadedLanguages());
+  const missing = registrations.filter((registration) => wanted.has(registration.name) && !loaded.has(registration.name));
+  if (missing.length > 0) highlighter.loadLanguageSync(missing);
+}
+
+/** For plain text: the lines' single tokens stay, but an empty line gets no token, as with a grammar. */
+const dropEmptyTokens: ShikiTransformer = {
+  name: "drop-empty-tokens",
+  tokens: (lines) => lines.map((line) => line.filter((token) => token.content !== "")),
+};
+
+/** Every line break as LF. CR LF is one break, and so is a lone CR (as in the text editor), never text in a line. */
+function normalizeLineBreaks(content: string): string {
+  return content.replace(/\r\n?/g, "\n");
+}
+
+/**
+ * The file's text as markup: a `pre` (classes "shiki" and the theme's name, the theme's colours inline, tabindex
+ * 0) holding a `code` with one `span.line` per line, newline-separated, each holding one styled `span` per token.
+ * A whitespace-only token joins the token after it unless either is underlined or struck through. "text" gives one
+ * unstyled span per non-empty line; an empty line is an empty `span.line`. All file text is escaped. Rejects when the highlighter,
+ * theme or grammar cannot be loaded, a pattern cannot be translated, or tokenizing fails.
+ */
+export async function highlight(content: string, language: HighlightLanguage): Promise<string> {
+  const highlighter = await getSharedHighlighter();
+  const source = language === "text" ? undefined : grammars[language];
+  await Promise.all([ensureTheme(highlighter), source ? ensureGrammar(highlighter, source) : undefined]);
+  return highlighter.codeToHtml(normalizeLineBreaks(content), {
+    lang: source ? source.name : "text",
+    theme: THEME,
+    mergeWhitespaces: true,
+    tokenizeMaxLineLength: 0,
+    tokenizeTimeLimit: LINE_TIME_LIMIT_MS,
+    transformers: source ? [] : [dropEmptyTokens],
+  });
+}
+
+/** Test hook: the grammars loaded so far, by their own names (no aliases); empty before the first request. */
+export async function loadedGrammarsForTesting(): Promise<string[]> {
+  if (!sharedHighlighter) return [];
+  const highlighter = await sharedHighlighter;
+  return highlighter.getLoadedLanguages().filter((name) => highlighter.getLanguage(name).name === name);
+}
