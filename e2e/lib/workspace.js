@@ -3,6 +3,7 @@
 // folder picker, right clicks, window drags), and the X clipboard.
 import { chmod, writeFile } from "node:fs/promises";
 import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { By, Key } from "selenium-webdriver";
 import { executable, makeTemp } from "./app.js";
 import { poll, run } from "./wait.js";
@@ -71,6 +72,10 @@ const SNAPSHOT = `
       label: menu.getAttribute("aria-label"),
       focused: document.activeElement === menu,
       items: all(".node-context-menu-item", menu).map((b) => b.textContent + (b.disabled ? " (disabled)" : "")),
+    } : null,
+    preview: $(".code-preview-drawer") ? {
+      path: text(".code-preview-drawer h2"),
+      editing: $(".code-preview-drawer .cm-editor") !== null,
     } : null,
     settings: dialog ? {
       tab: text(".settings-tab.active"),
@@ -169,10 +174,24 @@ export async function rightClick(app, locator, offset) {
   await xdotool("click", "3");
 }
 
-/** A real double click on the element, with X's own click counting. */
+/**
+ * Clicks soon after a double click count on (a third, a fourth) rather than starting a new one. GTK's
+ * double-click time is 400 ms, but the web view has been seen counting on after 500 ms when a
+ * dialog came between, so this leaves a wide margin.
+ */
+const CLICK_COUNT_RESET_MS = 1200;
+let lastDoubleClickAt = 0;
+
+/**
+ * A real double click on the element, with X's own click counting. It starts only once the
+ * previous double click can no longer count with it, as a person's second double click would.
+ */
 export async function doubleClick(app, locator, offset) {
   await pointerTo(...(await screenPoint(app, locator, offset)));
+  const wait = lastDoubleClickAt + CLICK_COUNT_RESET_MS - Date.now();
+  if (wait > 0) await sleep(wait);
   await xdotool("click", "--repeat", "2", "--delay", "80", "1");
+  lastDoubleClickAt = Date.now();
 }
 
 /** The text on the X clipboard (the CLIPBOARD selection). */

@@ -8,7 +8,7 @@ import { Key } from "selenium-webdriver";
 import { exited, removeTemp, spawnApp, withApp } from "../lib/app.js";
 import { makeProject } from "../lib/fixture.js";
 import { poll, run, within } from "../lib/wait.js";
-import { windowGeometry, windowState } from "../lib/x11.js";
+import { keys, windowGeometry, windowState } from "../lib/x11.js";
 import {
   buttonText,
   choose,
@@ -232,6 +232,10 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       await doubleClick(app, row("docs/R&D <notes>.md"));
       page = await pageShows(app, "the file moved to the end", (s) => s.selection.at(-1) === "docs/R&D <notes>.md");
       assert.deepEqual(page.selection, [`src/it's "quoted".ts`, "with `tick` and space.txt", "docs/R&D <notes>.md"]);
+      // The double click also shows the file in the preview drawer, over the selection panel; Escape closes it.
+      await pageShows(app, "the file previewed", (s) => s.preview?.path === "docs/R&D <notes>.md" && !s.preview.editing);
+      await keys("Escape");
+      await pageShows(app, "the drawer closed", (s) => s.preview === null);
       await click(app, labelled("Remove with `tick` and space.txt"));
       page = await pageShows(app, "the path removed", (s) => s.selection.length === 2);
       assert.equal(page.selectionCount, "2 paths");
@@ -273,11 +277,15 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       // Open file and Edit file open the file, which selects it.
       await rightClick(app, row("src/app.ts"));
       await click(app, buttonText("Open file"));
-      await pageShows(app, "src/app.ts selected", (s) => s.menu === null && s.selection.includes("src/app.ts"));
+      await pageShows(app, "src/app.ts selected and previewed", (s) => s.menu === null && s.selection.includes("src/app.ts")
+        && s.preview?.path === "src/app.ts" && !s.preview.editing);
       await rightClick(app, row("src/util/strings.ts"));
       await click(app, buttonText("Edit file"));
-      page = await pageShows(app, "strings.ts selected", (s) => s.menu === null && s.selection.length === 2);
+      page = await pageShows(app, "strings.ts selected and in the editor", (s) => s.menu === null && s.selection.length === 2
+        && s.preview?.path === "src/util/strings.ts" && s.preview.editing);
       assert.deepEqual(page.selection, ["src/app.ts", "src/util/strings.ts"]);
+      await keys("Escape");
+      await pageShows(app, "the drawer closed", (s) => s.preview === null);
 
       // Escape, a press outside, and another window taking the focus close it without an action.
       await rightClick(app, row("README.md"));

@@ -11,6 +11,15 @@ const THEME = "github-dark-default";
 /** Tokenizing one line stops after this long; the rest of the line keeps the last style reached. */
 const LINE_TIME_LIMIT_MS = 500;
 
+/**
+ * Translating a grammar's patterns happens as tokenizing first reaches them, and on a freshly started web view the
+ * translator itself runs cold: the first line of the first file in a language can spend more than the line limit
+ * there and be cut short. So a language's first request primes the engine on the file's opening text, with a
+ * limit that only stops a runaway pattern, before the measured pass. Later requests find the patterns cached.
+ */
+const PRIMING_CHARS = 4096;
+const PRIMING_LINE_TIME_LIMIT_MS = 5000;
+
 type GrammarLanguage = Exclude<HighlightLanguage, "text">;
 
 interface GrammarSource {
@@ -83,13 +92,14 @@ async function ensureTheme(highlighter: HighlighterCore): Promise<void> {
  * Loads a language's grammar and its companions unless already there. Only the grammars the language names are
  * registered, so a module can never widen the set, and grammars another language brought are not loaded again.
  */
-async function ensureGrammar(highlighter: HighlighterCore, source: GrammarSource): Promise<void> {
-  if (highlighter.getLoadedLanguages().includes(source.name)) return;
+async function ensureGrammar(highlighter: HighlighterCore, source: GrammarSource): Promise<boolean> {
+  if (highlighter.getLoadedLanguages().includes(source.name)) return false;
   const { default: registrations } = await source.load();
   const wanted = new Set([source.name, ...source.companions]);
   const loaded = new Set(highlighter.getLoadedLanguages());
   const missing = registrations.filter((registration) => wanted.has(registration.name) && !loaded.has(registration.name));
   if (missing.length > 0) highlighter.loadLanguageSync(missing);
+  return true;
 }
 
 /** For plain text: the lines' single tokens stay, but an empty line gets no token, as with a grammar. */
@@ -113,8 +123,17 @@ function normalizeLineBreaks(content: string): string {
 export async function highlight(content: string, language: HighlightLanguage): Promise<string> {
   const highlighter = await getSharedHighlighter();
   const source = language === "text" ? undefined : grammars[language];
-  await Promise.all([ensureTheme(highlighter), source ? ensureGrammar(highlighter, source) : undefined]);
-  return highlighter.codeToHtml(normalizeLineBreaks(content), {
+  const [, firstUse] = await Promise.all([ensureTheme(highlighter), source ? ensureGrammar(highlighter, source) : false]);
+  const text = normalizeLineBreaks(content);
+  if (source && firstUse) {
+    highlighter.codeToTokensBase(text.slice(0, PRIMING_CHARS), {
+      lang: source.name,
+      theme: THEME,
+      tokenizeMaxLineLength: 0,
+      tokenizeTimeLimit: PRIMING_LINE_TIME_LIMIT_MS,
+    });
+  }
+  return highlighter.codeToHtml(text, {
     lang: source ? source.name : "text",
     theme: THEME,
     mergeWhitespaces: true,

@@ -32,3 +32,12 @@ export interface SelectedPath {
   readonly absolutePath: string;
   readonly isDirectory: boolean;
 }
+
+/** How a file is opened in the preview drawer: shown, or straight in the editor. */
+export type OpenMode = "preview" | "edit";
+
+/** What the preview drawer shows. */
+export type PreviewState =
+  | { readonly status: "loading"; readonly node: ProjectNode }
+  | { readonly status: "ready"; readonly node: ProjectNode; readonly file: FilePreview }
+  | { readonly status: "error"; readonly node: ProjectNode; readonly message: string };

@@ -1,5 +1,6 @@
 // The root of the workspace page: lays out the title bar, the tree panel, the selection panel and
-// the floating regions, handing each the workspace's values and actions.
+// the floating regions (the preview drawer among them), handing each the workspace's values and actions.
+import { lazy, Suspense } from "react";
 import { ExplorerToolbar } from "../tree/ExplorerToolbar";
 import { NodeContextMenu } from "../tree/NodeContextMenu";
 import { TreeList } from "../tree/TreeList";
@@ -10,6 +11,9 @@ import { SettingsDialog } from "../settings/SettingsDialog";
 import { TitleBar } from "./TitleBar";
 import { useWorkspace } from "./useWorkspace";
 import { canAddScope, canRemoveScope, canSavePathGroup, hasProject } from "./workspaceState";
+
+// Loaded the first time a file is previewed; nothing stands in its place until then.
+const CodePreviewDrawer = lazy(() => import("../preview/CodePreviewDrawer"));
 
 export function Workspace() {
   const { state, view, actions } = useWorkspace();
@@ -91,6 +95,20 @@ export function Workspace() {
           onClear={actions.clearSelection}
           renderComposer={(insertRequest) => <PromptComposer insertRequest={insertRequest} />}
         />
+        {state.preview !== null && (
+          <Suspense fallback={null}>
+            <CodePreviewDrawer
+              preview={state.preview}
+              rootPath={state.projectRoot ?? ""}
+              openMode={state.openMode}
+              isExpanded={state.isPreviewExpanded}
+              onToggleExpanded={actions.togglePreviewExpanded}
+              onPreviewSaved={actions.savePreview}
+              onDirtyChange={actions.changeDirty}
+              onClose={actions.closePreview}
+            />
+          </Suspense>
+        )}
         {state.isSettingsOpen && (
           <SettingsDialog
             appSettings={state.appSettings}

@@ -1,5 +1,5 @@
 // An in-memory stand-in for the desktop host, for component tests of the workspace: projects by
-// root path, a folder picker with queued answers, file contents for previews, and the window
+// root path, a folder picker with queued answers, file contents for previews and saves, and the window
 // operations it was asked for.
 import type { FilePreview, ProjectNode } from "../shared/types";
 
@@ -51,6 +51,16 @@ export function createFakeHost(): FakeHost {
           const content = host.files.get(`${String(args.rootPath)}|${relativePath}`);
           if (content === undefined) throw "Could not open file: No such file or directory";
           return preview(relativePath, content);
+        }
+        case "write_file_text": {
+          const key = `${String(args.rootPath)}|${String(args.relativePath)}`;
+          const content = host.files.get(key);
+          if (content === undefined) throw "Could not save file: No such file or directory";
+          if (preview("", content).version !== args.expectedVersion) {
+            throw "File changed on disk. Reload before saving.";
+          }
+          host.files.set(key, String(args.content));
+          return { ...preview(String(args.relativePath), String(args.content)), version: `${String(args.content).length}:2` };
         }
         default:
           if (command.startsWith("window:")) return command === "window:is_maximized" ? false : null;

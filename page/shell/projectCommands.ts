@@ -1,4 +1,4 @@
-// The three host commands the workspace uses, each checking the shape of its answer. A failure
+// The four host commands the page uses, each checking the shape of its answer. A failure
 // rejects with the host's message text, or with a description of the unexpected answer.
 import { invoke } from "../shared/host";
 import { isRecord } from "../shared/storage";
@@ -51,5 +51,22 @@ export async function readProjectTree(rootPath: string): Promise<readonly Projec
 export async function readFilePreview(rootPath: string, relativePath: string): Promise<FilePreview> {
   const answer = await invoke<unknown>("read_file_preview", { rootPath, relativePath });
   if (!isFilePreview(answer)) throw new TypeError("read_file_preview answered with no file preview.");
+  return answer;
+}
+
+export interface FileSave {
+  readonly rootPath: string;
+  readonly relativePath: string;
+  /** The whole new text, with the file's own line separators. */
+  readonly content: string;
+  /** The version the text was read at; the host refuses the save if the file has changed since. */
+  readonly expectedVersion: string;
+}
+
+/** Saves a file's text and answers the file as read back after the save. */
+export async function writeFileText(save: FileSave): Promise<FilePreview> {
+  const { rootPath, relativePath, content, expectedVersion } = save;
+  const answer = await invoke<unknown>("write_file_text", { rootPath, relativePath, content, expectedVersion });
+  if (!isFilePreview(answer)) throw new TypeError("write_file_text answered with no file preview.");
   return answer;
 }

@@ -3,7 +3,7 @@
 // applies the event, saves what the event calls for and returns the new state.
 import { useEffect, useRef, useState, type MouseEvent } from "react";
 import { isNativeRuntime } from "../shared/host";
-import type { ProjectNode } from "../shared/types";
+import type { FilePreview, ProjectNode } from "../shared/types";
 import { loadScopes, saveScopes } from "../tree/scopes";
 import { writeClipboardText } from "../selection/clipboard";
 import { formatPaths, type CopyFormat } from "../selection/copyFormats";
@@ -64,6 +64,10 @@ export interface WorkspaceActions {
   applyPathGroup(group: PathGroup): void;
   removePathGroup(id: string): void;
   previewFile(node: ProjectNode, mode?: OpenMode): Promise<void>;
+  savePreview(file: FilePreview): void;
+  closePreview(): void;
+  togglePreviewExpanded(): void;
+  changeDirty(isDirty: boolean): void;
   openContextMenu(node: ProjectNode, event: MouseEvent): void;
   closeContextMenu(): void;
   copyRelativePath(node: ProjectNode): Promise<void>;
@@ -155,6 +159,10 @@ function createActions(
     applyPathGroup: (group) => dispatch({ type: "pathGroupApplied", group }),
     removePathGroup: (id) => dispatch({ type: "pathGroupRemoved", id }),
     previewFile,
+    savePreview: (file) => dispatch({ type: "previewSaved", file }),
+    closePreview: () => dispatch({ type: "previewClosed" }),
+    togglePreviewExpanded: () => dispatch({ type: "previewExpandedToggled" }),
+    changeDirty: (isDirty) => dispatch({ type: "dirtyChanged", isDirty }),
     openContextMenu(node, event) {
       event.preventDefault();
       event.stopPropagation();

@@ -1,7 +1,7 @@
 // The workspace's state and its rules: the state record, the one write path `apply(state, event)`,
 // and the values derived from the state. No React, no host bridge, no DOM: the workspace component
 // runs the effects (host calls, clipboard, timers, storage writes) around it.
-import type { FilePreview, ProjectNode, SelectedPath } from "../shared/types";
+import type { FilePreview, OpenMode, PreviewState, ProjectNode, SelectedPath } from "../shared/types";
 import {
   collectTreePaths,
   filterHidden,
@@ -32,13 +32,7 @@ import {
 } from "../settings/appSettings";
 import { setPluginEnabled, type PluginSettings } from "../settings/plugins";
 
-export type OpenMode = "preview" | "edit";
-
-/** What the preview drawer shows. */
-export type PreviewState =
-  | { readonly status: "loading"; readonly node: ProjectNode }
-  | { readonly status: "ready"; readonly node: ProjectNode; readonly file: FilePreview }
-  | { readonly status: "error"; readonly node: ProjectNode; readonly message: string };
+export type { OpenMode, PreviewState } from "../shared/types";
 
 /** The open node context menu, at window coordinates in CSS pixels. */
 export interface ContextMenuState {

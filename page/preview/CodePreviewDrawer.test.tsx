@@ -1,0 +1,273 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { FilePreview, OpenMode, PreviewState, ProjectNode } from "../shared/types";
+import { CodePreviewDrawer, type CodePreviewDrawerProps } from "./CodePreviewDrawer";
+
+// The highlighter answers when a test says so; the editor is a text area that reports its text
+// like the real one (line breaks as LF) and offers the save key as a button.
+const highlighting = vi.hoisted(() => ({
+  calls: [] as { content: string; language: string; resolve: (html: string) => void; reject: (e: unknown) => void }[],
+}));
+vi.mock("./highlighter", () => ({
+  highlight: (content: string, language: string) =>
+    new Promise<string>((resolve, reject) => highlighting.calls.push({ content, language, resolve, reject })),
+}));
+const editors = vi.hoisted(() => ({ made: 0 }));
+vi.mock("./CodeEditor", async () => {
+  const { useState } = await import("react");
+  function FakeEditor(props: { value: string; lineSeparator: string; onChange: (t: string) => void; onSave: () => void }) {
+    useState(() => (editors.made += 1));
+    return (
+      <div className="code-edit-surface">
+        <textarea
+          aria-label="Editor"
+          defaultValue={props.value.replace(/\r\n?/g, "\n")}
+          onChange={(event) => props.onChange(event.target.value)}
+        />
+        <button type="button" onClick={props.onSave}>
+          Save key
+        </button>
+      </div>
+    );
+  }
+  return { default: FakeEditor, CodeEditor: FakeEditor };
+});
+const saves = vi.hoisted(() => ({ writeFileText: vi.fn() }));
+vi.mock("../shell/projectCommands", () => ({ writeFileText: saves.writeFileText }));
+
+const node: ProjectNode = { name: "app.ts", relativePath: "src/app.ts", absolutePath: "/p/src/app.ts", isDirectory: false };
+const file = (overrides: Partial<FilePreview> = {}): FilePreview => ({
+  relativePath: "src/app.ts",
+  content: "const a = 1;\nconst b = 2;\n",
+  byteLength: 1024,
+  isTruncated: false,
+  version: "1024:1",
+  lineSeparator: "\n",
+  canEdit: true,
+  ...overrides,
+});
+const ready = (f: FilePreview = file()): PreviewState => ({ status: "ready", node, file: f });
+
+function renderDrawer(preview: PreviewState | null, overrides: Partial<CodePreviewDrawerProps> = {}) {
+  let props: CodePreviewDrawerProps = {
+    preview,
+    rootPath: "/p",
+    openMode: "preview",
+    isExpanded: false,
+    onToggleExpanded: vi.fn(),
+    onPreviewSaved: vi.fn(),
+    // The workspace's actions hand back the new state; the drawer must not take that for an effect's cleanup.
+    onDirtyChange: vi.fn(() => ({ state: "next" })),
+    onClose: vi.fn(),
+    ...overrides,
+  };
+  const view = render(<CodePreviewDrawer {...props} />);
+  const rerender = (change: Partial<CodePreviewDrawerProps>) => {
+    props = { ...props, ...change };
+    view.rerender(<CodePreviewDrawer {...props} />);
+  };
+  return { ...view, props: () => props, rerender };
+}
+
+const status = () => screen.getByRole("heading", { level: 2 }).nextElementSibling?.textContent;
+const buttons = () => screen.getAllByRole("button").filter((b) => b.className === "icon-button").map((b) => b.title + (b.hasAttribute("disabled") ? " (disabled)" : ""));
+const button = (name: string) => screen.getByRole("button", { name });
+const press = (name: string) => userEvent.click(button(name));
+const escape = () => fireEvent.keyDown(document.body, { key: "Escape" });
+
+async function edit(text: string) {
+  const editor = await screen.findByRole("textbox", { name: "Editor" });
+  fireEvent.change(editor, { target: { value: text } });
+}
+
+beforeEach(() => {
+  highlighting.calls = [];
+  editors.made = 0;
+  saves.writeFileText.mockReset();
+});
+afterEach(() => vi.useRealTimers());
+
+describe("CodePreviewDrawer", () => {
+  it("renders nothing and hears no Escape without a preview", () => {
+    const { container, props } = renderDrawer(null);
+    expect(container).toBeEmptyDOMElement();
+    escape();
+    expect(props().onClose).not.toHaveBeenCalled();
+  });
+
+  it("shows a loading and a failed file with only the width and collapse buttons", () => {
+    const { rerender } = renderDrawer({ status: "loading", node });
+    expect(screen.getByRole("complementary", { name: "File preview" })).toHaveClass("code-preview-drawer");
+    expect(screen.getByRole("heading", { level: 2 })).toHaveAttribute("title", "src/app.ts");
+    expect(status()).toBe("Opening preview");
+    expect(screen.getByText("Loading file...")).toHaveClass("preview-message");
+    expect(buttons()).toEqual(["Expand preview", "Collapse preview"]);
+
+    rerender({ preview: { status: "error", node, message: "Only files can be previewed." }, isExpanded: true });
+    expect(status()).toBe("Preview unavailable");
+    expect(screen.getByRole("alert")).toHaveTextContent("Only files can be previewed.");
+    expect(screen.getByRole("alert")).toHaveClass("preview-message error");
+    expect(buttons()).toEqual(["Narrow preview", "Collapse preview"]);
+    expect(screen.getByRole("complementary")).toHaveClass("expanded");
+  });
+
+  it("shows a file plain first, as text, then highlighted; a stale or failed answer changes nothing", async () => {
+    const first = file({ content: "<b>bold</b> & more" });
+    const { container, rerender } = renderDrawer(ready(first));
+    expect(status()).toBe("1.0 KB");
+    expect(buttons()).toEqual(["Edit file", "Expand preview", "Collapse preview"]);
+    expect(container.querySelector(".preview-plain-code code")?.textContent).toBe("<b>bold</b> & more");
+    expect(container.querySelector(".preview-plain-code b")).toBeNull();
+    expect(highlighting.calls).toMatchObject([{ content: "<b>bold</b> & more", language: "typescript" }]);
+
+    await act(async () => highlighting.calls[0]?.resolve('<pre class="shiki"><code><span class="line">x</span></code></pre>'));
+    expect(container.querySelector(".preview-code pre.shiki")).not.toBeNull();
+    expect(container.querySelector(".preview-plain-code")).toBeNull();
+
+    // Another file: plain again until its own answer; the earlier file's late answer is dropped.
+    const second = file({ relativePath: "README.md", content: "# Title" });
+    rerender({ preview: ready(second) });
+    expect(container.querySelector(".preview-plain-code")?.textContent).toBe("# Title");
+    await act(async () => highlighting.calls[0]?.resolve("<pre>stale</pre>"));
+    expect(container.querySelector(".preview-code")).toBeNull();
+    await act(async () => highlighting.calls[1]?.reject(new Error("no grammar")));
+    expect(container.querySelector(".preview-plain-code")?.textContent).toBe("# Title");
+  });
+
+  it.each<[string, Partial<FilePreview>, string[], string]>([
+    ["a truncated file", { isTruncated: true, canEdit: false, byteLength: 262144 }, ["Preview capped at 256 KB.", "This file can be previewed but not edited."], "Truncated previews cannot be edited"],
+    ["a file that is not text", { canEdit: false }, ["This file can be previewed but not edited."], "Only UTF-8 text files can be edited"],
+  ])("shows %s for viewing only, even when opened for editing", (_case, overrides, notices, reason) => {
+    const { container } = renderDrawer(ready(file(overrides)), { openMode: "edit" });
+    expect([...container.querySelectorAll(".preview-notice")].map((n) => n.textContent)).toEqual(notices);
+    expect(button(reason)).toBeDisabled();
+    expect(screen.queryByRole("textbox", { name: "Editor" })).toBeNull();
+  });
+
+  it("opens an editable file straight in the editor when asked to", async () => {
+    renderDrawer(ready(), { openMode: "edit" });
+    expect(await screen.findByRole("textbox", { name: "Editor" })).toBeInTheDocument();
+    expect(status()).toBe("Editing");
+    expect(buttons()).toEqual(["Save changes (disabled)", "Revert changes (disabled)", "Return to preview", "Expand preview", "Collapse preview"]);
+    expect(highlighting.calls).toEqual([]);
+  });
+
+  it("edits, saves with the file's separators and version, shows Saved for a while, and saves again with the new version", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const crlf = file({ content: "a\r\nb", lineSeparator: "\r\n" });
+    const { props, rerender } = renderDrawer(ready(crlf));
+    await press("Edit file");
+    await edit("a\nb\nc");
+    expect(status()).toBe("Unsaved changes");
+    expect(props().onDirtyChange).toHaveBeenLastCalledWith(true);
+
+    const saved = file({ content: "a\r\nb\r\nc", lineSeparator: "\r\n", version: "7:2" });
+    let answer!: (f: FilePreview) => void;
+    saves.writeFileText.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)));
+    await press("Save changes");
+    expect(saves.writeFileText).toHaveBeenCalledWith({ rootPath: "/p", relativePath: "src/app.ts", content: "a\r\nb\r\nc", expectedVersion: "1024:1" });
+    expect(status()).toBe("Saving...");
+    expect(button("Save changes")).toBeDisabled();
+    await act(async () => answer(saved));
+    expect(props().onPreviewSaved).toHaveBeenCalledWith(saved);
+    rerender({ preview: ready(saved) });
+    expect(status()).toBe("Saved");
+    expect(props().onDirtyChange).toHaveBeenLastCalledWith(false);
+    expect(editors.made).toBe(1); // the editor, and its history, survive the save
+
+    await act(async () => vi.advanceTimersByTime(1800));
+    expect(status()).toBe("Editing");
+
+    saves.writeFileText.mockResolvedValueOnce(file({ content: "x", lineSeparator: "\r\n", version: "1:3" }));
+    await edit("x");
+    await press("Save changes");
+    expect(saves.writeFileText).toHaveBeenLastCalledWith(expect.objectContaining({ content: "x", expectedVersion: "7:2" }));
+  });
+
+  it("keeps the draft and shows the host's refusal; typing clears it", async () => {
+    saves.writeFileText.mockRejectedValue("File changed on disk. Reload before saving.");
+    renderDrawer(ready(), { openMode: "edit" });
+    await edit("changed");
+    await press("Save changes");
+    expect(status()).toBe("File changed on disk. Reload before saving.");
+    expect(button("Save changes")).toBeEnabled();
+    expect(screen.getByRole("textbox", { name: "Editor" })).toHaveValue("changed");
+    await press("Save changes");
+    expect(saves.writeFileText).toHaveBeenLastCalledWith(expect.objectContaining({ expectedVersion: "1024:1" }));
+    await edit("changed again");
+    expect(status()).toBe("Unsaved changes");
+  });
+
+  it("refuses to leave or close with unsaved changes, and reverts to a fresh editor", async () => {
+    const { props } = renderDrawer(ready(), { openMode: "edit" });
+    await edit("changed");
+    escape();
+    expect(status()).toBe("Save or revert changes before closing.");
+    await press("Collapse preview");
+    expect(props().onClose).not.toHaveBeenCalled();
+    await edit("changed more");
+    expect(status()).toBe("Unsaved changes");
+    await press("Return to preview");
+    expect(status()).toBe("Save or revert changes first.");
+
+    await press("Revert changes");
+    expect(await screen.findByRole("textbox", { name: "Editor" })).toHaveValue("const a = 1;\nconst b = 2;\n");
+    expect(editors.made).toBe(2);
+    expect(status()).toBe("Editing");
+    await press("Return to preview");
+    expect(status()).toBe("1.0 KB");
+    escape();
+    expect(props().onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("counts a draft that is back to the file's text as clean, whatever its line breaks", async () => {
+    const { props } = renderDrawer(ready(file({ content: "a\r\nb", lineSeparator: "\r\n" })), { openMode: "edit" });
+    await edit("a\nbX");
+    expect(button("Save changes")).toBeEnabled();
+    await edit("a\nb");
+    expect(button("Save changes")).toBeDisabled();
+    expect(props().onDirtyChange).toHaveBeenLastCalledWith(false);
+  });
+
+  it("ignores the save key without changes", async () => {
+    renderDrawer(ready(), { openMode: "edit" });
+    await press("Save key");
+    expect(saves.writeFileText).not.toHaveBeenCalled();
+    expect(status()).toBe("Editing");
+  });
+
+  it("starts afresh on another file or open mode, but not on the saved record of the same file", async () => {
+    const { props, rerender } = renderDrawer(ready(), { openMode: "edit" });
+    await edit("changed");
+    rerender({ preview: { status: "loading", node: { ...node, relativePath: "b.ts" } } });
+    expect(props().onDirtyChange).toHaveBeenLastCalledWith(false);
+    rerender({ preview: ready(file({ relativePath: "b.ts" })), openMode: "preview" });
+    expect(status()).toBe("1.0 KB");
+    expect(screen.queryByRole("textbox", { name: "Editor" })).toBeNull();
+
+    rerender({ openMode: "edit" as OpenMode });
+    expect(await screen.findByRole("textbox", { name: "Editor" })).toBeInTheDocument();
+    rerender({ preview: ready(file({ relativePath: "b.ts", version: "9:9" })) });
+    expect(screen.getByRole("textbox", { name: "Editor" })).toBeInTheDocument();
+    expect(status()).toBe("Editing");
+  });
+
+  it("drops a save's answer that comes after another file was shown", async () => {
+    let answer!: (f: FilePreview) => void;
+    saves.writeFileText.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)));
+    const { props, rerender } = renderDrawer(ready(), { openMode: "edit" });
+    await edit("changed");
+    await press("Save changes");
+    rerender({ preview: ready(file({ relativePath: "other.ts" })), openMode: "preview" });
+    await act(async () => answer(file({ version: "2:2" })));
+    expect(props().onPreviewSaved).not.toHaveBeenCalled();
+    expect(status()).toBe("1.0 KB");
+  });
+
+  it("flips the width through the workspace", async () => {
+    const { props } = renderDrawer(ready());
+    await press("Expand preview");
+    expect(props().onToggleExpanded).toHaveBeenCalledTimes(1);
+  });
+});

@@ -1,0 +1,277 @@
+// The drawer that slides in over the right of the main layout to show one project file:
+// highlighted or plain, with its notices, and in the editor when the user edits it. The drawer owns
+// the draft, the dirty flag and the save flow; the workspace owns which file is shown and loads it.
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
+import { Eye, FileCode, Maximize2, Minimize2, Pencil, RotateCcw, Save, X, type LucideIcon } from "lucide-react";
+import type { FilePreview, OpenMode, PreviewState } from "../shared/types";
+import { writeFileText } from "../shell/projectCommands";
+import { highlight } from "./highlighter";
+import { languageForPath } from "./languages";
+import {
+  canEditFile,
+  editButtonLabel,
+  errorStatusText,
+  pendingStatusText,
+  previewNotices,
+  previewStatusText,
+  restoreLineSeparators,
+  saveErrorMessage,
+  type SaveState,
+} from "./previewText";
+import "../styles/preview.css";
+
+const CodeEditor = lazy(() => import("./CodeEditor"));
+
+/** How long "Saved" stays in the status line. */
+const SAVED_STATUS_MS = 1800;
+
+export interface CodePreviewDrawerProps {
+  preview: PreviewState | null;
+  /** The project root for the save command; empty while no project is open. */
+  rootPath: string;
+  openMode: OpenMode;
+  isExpanded: boolean;
+  onToggleExpanded: () => void;
+  onPreviewSaved: (file: FilePreview) => void;
+  onDirtyChange: (isDirty: boolean) => void;
+  onClose: () => void;
+}
+
+/** Everything that starts afresh when another file, or the same file in another mode, is shown. */
+interface EditSession {
+  readonly key: string;
+  readonly isEditing: boolean;
+  readonly draft: string;
+  readonly editorRevision: number;
+  readonly saveState: SaveState;
+  readonly saveMessage: string | null;
+}
+
+const sessionKey = (file: FilePreview | null, openMode: OpenMode) => `${file ? `file:${file.relativePath}` : "none"}|${openMode}`;
+
+function freshSession(file: FilePreview | null, openMode: OpenMode, editorRevision: number): EditSession {
+  return {
+    key: sessionKey(file, openMode),
+    isEditing: file !== null && openMode === "edit" && canEditFile(file),
+    draft: file?.content ?? "",
+    editorRevision: editorRevision + 1,
+    saveState: "idle",
+    saveMessage: null,
+  };
+}
+
+/** Line breaks of any kind count alike, so undoing every edit of a CR LF file leaves it clean. */
+const sameText = (a: string, b: string) => a === b || restoreLineSeparators(a, "\n") === restoreLineSeparators(b, "\n");
+
+function HeaderButton(props: { label: string; icon: LucideIcon; size?: number; disabled?: boolean; onClick: () => void }) {
+  const Icon = props.icon;
+  return (
+    <button
+      type="button"
+      className="icon-button"
+      title={props.label}
+      aria-label={props.label}
+      disabled={props.disabled}
+      onClick={props.onClick}
+    >
+      <Icon size={props.size ?? 15} aria-hidden="true" />
+    </button>
+  );
+}
+
+function Message({ text, isError = false }: { text: string; isError?: boolean }) {
+  return (
+    <div className={isError ? "preview-message error" : "preview-message"} role={isError ? "alert" : undefined}>
+      {text}
+    </div>
+  );
+}
+
+export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
+  const { preview, openMode, onDirtyChange } = props;
+  const file = preview?.status === "ready" ? preview.file : null;
+  const shownPath = file?.relativePath ?? preview?.node.relativePath ?? "";
+
+  const [session, setSession] = useState(() => freshSession(file, openMode, 0));
+  // Another file, or another open mode: start afresh, during this render so nothing stale shows.
+  let current = session;
+  if (session.key !== sessionKey(file, openMode)) {
+    current = freshSession(file, openMode, session.editorRevision);
+    setSession(current);
+  }
+  const { isEditing, draft, editorRevision, saveState, saveMessage } = current;
+  const update = (change: Partial<EditSession>) => setSession((s) => ({ ...s, ...change }));
+
+  const isDirty = useMemo(() => file !== null && isEditing && !sameText(draft, file.content), [file, isEditing, draft]);
+  const editable = canEditFile(file);
+
+  // The workspace keeps its own copy of the dirty flag, for its question before another file opens.
+  const dirtyChange = useRef(onDirtyChange);
+  dirtyChange.current = onDirtyChange;
+  useEffect(() => {
+    dirtyChange.current(false);
+  }, [current.key]);
+  useEffect(() => {
+    dirtyChange.current(isDirty);
+  }, [isDirty]);
+
+  // The highlighted view follows the file record; until it arrives, or if it fails, the plain view shows.
+  const [highlighted, setHighlighted] = useState<{ file: FilePreview; html: string } | null>(null);
+  useEffect(() => {
+    if (file === null || isEditing) return undefined;
+    let isCurrent = true;
+    highlight(file.content, languageForPath(file.relativePath)).then(
+      (html) => {
+        if (isCurrent) setHighlighted({ file, html });
+      },
+      () => {},
+    );
+    return () => {
+      isCurrent = false;
+    };
+  }, [file, isEditing]);
+  const highlightedHtml = highlighted !== null && highlighted.file === file && !isEditing ? highlighted.html : null;
+
+  // A save's answer counts only for the session that sent it; the "Saved" timer dies with the drawer.
+  const sessionRef = useRef(current.key);
+  sessionRef.current = current.key;
+  const savedTimer = useRef<number | undefined>(undefined);
+  useEffect(() => () => window.clearTimeout(savedTimer.current), []);
+
+  const save = () => {
+    if (file === null || !editable || !isDirty || saveState === "saving") return;
+    const sentFrom = current.key;
+    update({ saveState: "saving", saveMessage: null });
+    writeFileText({
+      rootPath: props.rootPath,
+      relativePath: file.relativePath,
+      content: restoreLineSeparators(draft, file.lineSeparator),
+      expectedVersion: file.version,
+    }).then(
+      (saved) => {
+        if (sessionRef.current !== sentFrom) return;
+        update({ draft: saved.content, saveState: "saved", saveMessage: null });
+        props.onPreviewSaved(saved);
+        window.clearTimeout(savedTimer.current);
+        savedTimer.current = window.setTimeout(
+          () => setSession((s) => (s.saveState === "saved" ? { ...s, saveState: "idle" } : s)),
+          SAVED_STATUS_MS,
+        );
+      },
+      (failure: unknown) => {
+        if (sessionRef.current !== sentFrom) return;
+        update({ saveState: "error", saveMessage: saveErrorMessage(failure) });
+      },
+    );
+  };
+
+  const enterEdit = () => {
+    if (file === null || !editable) return;
+    update({ isEditing: true, draft: file.content, editorRevision: editorRevision + 1, saveState: "idle", saveMessage: null });
+  };
+  const revert = () => {
+    if (file === null) return;
+    update({ draft: file.content, editorRevision: editorRevision + 1, saveState: "idle", saveMessage: null });
+  };
+  const returnToPreview = () => {
+    if (isDirty) update({ saveState: "error", saveMessage: "Save or revert changes first." });
+    else update({ isEditing: false, saveState: "idle", saveMessage: null });
+  };
+  const close = () => {
+    if (isDirty) update({ saveState: "error", saveMessage: "Save or revert changes before closing." });
+    else props.onClose();
+  };
+
+  // Escape anywhere in the window, the editor included, closes the drawer (guarded like the button).
+  const closeRef = useRef(close);
+  closeRef.current = close;
+  const isShown = preview !== null;
+  useEffect(() => {
+    if (!isShown) return undefined;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === "Escape") closeRef.current();
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [isShown]);
+
+  if (preview === null) return null;
+
+  const statusText =
+    preview.status === "loading"
+      ? pendingStatusText
+      : preview.status === "error"
+        ? errorStatusText
+        : previewStatusText({ file: preview.file, saveState, saveMessage, isEditing, isDirty });
+  const canChange = isDirty && saveState !== "saving";
+
+  return (
+    <aside className={props.isExpanded ? "code-preview-drawer expanded" : "code-preview-drawer"} aria-label="File preview">
+      <header className="code-preview-header">
+        <div className="code-preview-title">
+          <FileCode size={16} aria-hidden="true" />
+          <div>
+            <h2 title={shownPath}>{shownPath}</h2>
+            <p>{statusText}</p>
+          </div>
+        </div>
+        <div className="code-preview-actions">
+          {file !== null && isEditing && (
+            <>
+              <HeaderButton label="Save changes" icon={Save} disabled={!canChange} onClick={save} />
+              <HeaderButton label="Revert changes" icon={RotateCcw} disabled={!canChange} onClick={revert} />
+              <HeaderButton label="Return to preview" icon={Eye} onClick={returnToPreview} />
+            </>
+          )}
+          {file !== null && !isEditing && (
+            <HeaderButton label={editButtonLabel(file)} icon={Pencil} disabled={!editable} onClick={enterEdit} />
+          )}
+          <HeaderButton
+            label={props.isExpanded ? "Narrow preview" : "Expand preview"}
+            icon={props.isExpanded ? Minimize2 : Maximize2}
+            onClick={props.onToggleExpanded}
+          />
+          <HeaderButton label="Collapse preview" icon={X} size={16} onClick={close} />
+        </div>
+      </header>
+      <div className="code-preview-body">
+        {preview.status === "loading" && <Message text="Loading file..." />}
+        {preview.status === "error" && <Message text={preview.message} isError />}
+        {file !== null && (
+          <>
+            {previewNotices(file).length > 0 && (
+              <div className="preview-notices">
+                {previewNotices(file).map((notice) => (
+                  <div key={notice} className="preview-notice">
+                    {notice}
+                  </div>
+                ))}
+              </div>
+            )}
+            {isEditing ? (
+              <Suspense fallback={<Message text="Opening editor..." />}>
+                <CodeEditor
+                  key={`${file.relativePath}\u0000${editorRevision}`}
+                  value={draft}
+                  relativePath={file.relativePath}
+                  lineSeparator={file.lineSeparator}
+                  onChange={(text) => update({ draft: text, saveState: "idle", saveMessage: null })}
+                  onSave={save}
+                />
+              </Suspense>
+            ) : highlightedHtml !== null ? (
+              // The highlighter escapes every character of the file; the markup is its own.
+              <div className="preview-code" dangerouslySetInnerHTML={{ __html: highlightedHtml }} />
+            ) : (
+              <pre className="preview-plain-code">
+                <code>{file.content}</code>
+              </pre>
+            )}
+          </>
+        )}
+      </div>
+    </aside>
+  );
+}
+
+export default CodePreviewDrawer;
