@@ -185,6 +185,21 @@ describe("CodePreviewDrawer", () => {
     expect(saves.writeFileText).toHaveBeenLastCalledWith(expect.objectContaining({ content: "x", expectedVersion: "7:2" }));
   });
 
+  it("keeps typing done during a save as unsaved changes", async () => {
+    let answer!: (f: FilePreview) => void;
+    saves.writeFileText.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)));
+    const { props, rerender } = renderDrawer(ready(), { openMode: "edit" });
+    await edit("first");
+    await press("Save changes");
+    await edit("first and more");
+    const saved = file({ content: "first", version: "5:2" });
+    await act(async () => answer(saved));
+    rerender({ preview: ready(saved) });
+    expect(status()).toBe("Saved");
+    expect(props().onDirtyChange).toHaveBeenLastCalledWith(true);
+    expect(button("Save changes")).toBeEnabled();
+  });
+
   it("keeps the draft and shows the host's refusal; typing clears it", async () => {
     saves.writeFileText.mockRejectedValue("File changed on disk. Reload before saving.");
     renderDrawer(ready(), { openMode: "edit" });

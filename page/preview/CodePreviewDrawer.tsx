@@ -141,6 +141,7 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   const save = () => {
     if (file === null || !editable || !isDirty || saveState === "saving") return;
     const sentFrom = current.key;
+    const sentDraft = draft;
     update({ saveState: "saving", saveMessage: null });
     writeFileText({
       rootPath: props.rootPath,
@@ -150,7 +151,9 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
     }).then(
       (saved) => {
         if (sessionRef.current !== sentFrom) return;
-        update({ draft: saved.content, saveState: "saved", saveMessage: null });
+        // Typing that went on during the save stays in the draft (and keeps it dirty) rather than
+        // being taken for saved.
+        setSession((s) => ({ ...s, draft: s.draft === sentDraft ? saved.content : s.draft, saveState: "saved", saveMessage: null }));
         props.onPreviewSaved(saved);
         window.clearTimeout(savedTimer.current);
         savedTimer.current = window.setTimeout(
