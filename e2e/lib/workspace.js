@@ -168,6 +168,16 @@ export async function pointerTo(x, y) {
   if (field("X") !== x || field("Y") !== y) await xdotool("mousemove", "--sync", x, y);
 }
 
+/**
+ * A real left click on the element, through X rather than WebDriver. For a click after which the
+ * page may stop painting, such as minimising the window: a WebDriver click waits for the page to
+ * render after it, which a hidden window never does.
+ */
+export async function realClick(app, locator, offset) {
+  await pointerTo(...(await screenPoint(app, locator, offset)));
+  await xdotool("click", "1");
+}
+
 /** A real right click on the element (WebDriver's context click also sends a primary click here). */
 export async function rightClick(app, locator, offset) {
   await pointerTo(...(await screenPoint(app, locator, offset)));

@@ -16,6 +16,7 @@ import {
   clipboardText,
   css,
   doubleClick,
+  realClick,
   find,
   labelled,
   openProject,
@@ -421,14 +422,14 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       await new Promise((resolve) => setTimeout(resolve, 500));
       assert.deepEqual(await windowGeometry(app.mainWindow), moved);
 
-      await click(app, labelled("Minimize"));
+      await realClick(app, labelled("Minimize"));
       await stateIs(app, "minimised", (s) => s.hidden && s.iconic);
       await run("xdotool", ["windowactivate", "--sync", app.mainWindow]);
       await stateIs(app, "shown again", (s) => !s.hidden);
 
       const ended = exited(app.child);
-      // The window goes away with the page, so the click itself may never be answered.
-      await click(app, labelled("Close")).catch(() => {});
+      // A real click: the window goes away with the page, so a WebDriver click may never be answered.
+      await realClick(app, labelled("Close"));
       assert.deepEqual(await within("the application to end", ended, 15_000), { code: 0, signal: null });
     });
   }, { start: spawnApp });
