@@ -14,6 +14,8 @@ export default defineConfig({
     target: "es2022",
     cssCodeSplit: false,
   },
+  // The highlighter's worker loads its grammars on demand, which needs a module worker.
+  worker: { format: "es" },
   test: {
     environment: "jsdom",
     setupFiles: ["./test-setup.ts"],

@@ -9,7 +9,7 @@ import { CodePreviewDrawer, type CodePreviewDrawerProps } from "./CodePreviewDra
 const highlighting = vi.hoisted(() => ({
   calls: [] as { content: string; language: string; resolve: (html: string) => void; reject: (e: unknown) => void }[],
 }));
-vi.mock("./highlighter", () => ({
+vi.mock("./highlightClient", () => ({
   highlight: (content: string, language: string) =>
     new Promise<string>((resolve, reject) => highlighting.calls.push({ content, language, resolve, reject })),
 }));

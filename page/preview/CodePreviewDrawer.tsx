@@ -5,7 +5,8 @@ import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
 import { Eye, FileCode, Maximize2, Minimize2, Pencil, RotateCcw, Save, X, type LucideIcon } from "lucide-react";
 import type { FilePreview, OpenMode, PreviewState } from "../shared/types";
 import { writeFileText } from "../shell/projectCommands";
-import { highlight } from "./highlighter";
+import { highlight } from "./highlightClient";
+import { HighlightedCode } from "./HighlightedCode";
 import { languageForPath } from "./languages";
 import {
   canEditFile,
@@ -263,8 +264,7 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
                 />
               </Suspense>
             ) : highlightedHtml !== null ? (
-              // The highlighter escapes every character of the file; the markup is its own.
-              <div className="preview-code" dangerouslySetInnerHTML={{ __html: highlightedHtml }} />
+              <HighlightedCode markup={highlightedHtml} />
             ) : (
               <pre className="preview-plain-code">
                 <code>{file.content}</code>

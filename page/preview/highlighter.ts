@@ -1,4 +1,5 @@
-// Syntax highlighting for the preview drawer: a file's text as coloured markup in the one dark theme. The page
+// Syntax highlighting for the preview drawer: a file's text as coloured markup in the one dark theme. It runs in
+// the highlighter's worker (see highlightClient.ts), or on the page's thread where no worker can. That thread
 // holds one highlighter, made on the first request with nothing in it; the theme and each language's grammar are
 // fetched as their own chunks the first time a file needs them and kept for the page's life. Grammar patterns run
 // on the web view's own regular expressions through the translating engine; a pattern it cannot translate fails

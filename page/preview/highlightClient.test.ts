@@ -1,0 +1,73 @@
+// The way to the highlighter: answers matched to their requests, and the page's thread taking over
+// where no worker runs. The highlighter itself is a stand-in that names what it was asked.
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { HighlightAnswer, HighlightRequest } from "./highlightClient";
+
+vi.mock("./highlighter", () => ({
+  highlight: (content: string, language: string) => Promise.resolve(`page thread: ${language} ${content}`),
+}));
+
+class FakeWorker {
+  static made: FakeWorker[] = [];
+  readonly posted: HighlightRequest[] = [];
+  terminated = false;
+  onmessage: ((event: { data: HighlightAnswer }) => void) | null = null;
+  onerror: ((event: { preventDefault: () => void }) => void) | null = null;
+  constructor() {
+    FakeWorker.made.push(this);
+  }
+  postMessage(request: HighlightRequest) {
+    this.posted.push(request);
+  }
+  terminate() {
+    this.terminated = true;
+  }
+  answer(data: HighlightAnswer) {
+    this.onmessage?.({ data });
+  }
+}
+
+async function freshClient() {
+  vi.resetModules();
+  return import("./highlightClient");
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  FakeWorker.made = [];
+});
+
+describe("highlight", () => {
+  it("sends requests to one worker and matches each answer to its request, in whatever order", async () => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const { highlight } = await freshClient();
+    const first = highlight("a", "typescript");
+    const second = highlight("b", "rust");
+    expect(FakeWorker.made).toHaveLength(1);
+    const [worker] = FakeWorker.made;
+    const [one, two] = worker?.posted ?? [];
+    expect([one?.content, one?.language, two?.content, two?.language]).toEqual(["a", "typescript", "b", "rust"]);
+    worker?.answer({ id: two?.id ?? -1, error: "SyntaxError: bad pattern" });
+    worker?.answer({ id: one?.id ?? -1, html: "<pre>a</pre>" });
+    await expect(first).resolves.toBe("<pre>a</pre>");
+    await expect(second).rejects.toThrow("SyntaxError: bad pattern");
+  });
+
+  it("hands the waiting requests, and every later one, to the page's thread when the worker fails to start", async () => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const { highlight } = await freshClient();
+    const waiting = highlight("a", "typescript");
+    const [worker] = FakeWorker.made;
+    worker?.onerror?.({ preventDefault: () => {} });
+    await expect(waiting).resolves.toBe("page thread: typescript a");
+    expect(worker?.terminated).toBe(true);
+    await expect(highlight("b", "rust")).resolves.toBe("page thread: rust b");
+    expect(FakeWorker.made).toHaveLength(1);
+  });
+
+  it("highlights on the page's thread where there are no workers", async () => {
+    vi.stubGlobal("Worker", undefined);
+    const { highlight } = await freshClient();
+    await expect(highlight("x", "json")).resolves.toBe("page thread: json x");
+  });
+});
