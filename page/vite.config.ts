@@ -13,6 +13,9 @@ export default defineConfig({
     assetsDir: "assets",
     target: "es2022",
     cssCodeSplit: false,
+    // The text editor's chunk (the editor with its language packages, about 700 KB) is the largest;
+    // it is fetched from the embedded store only when a file is first edited.
+    chunkSizeWarningLimit: 800,
   },
   // The highlighter's worker loads its grammars on demand, which needs a module worker.
   worker: { format: "es" },
