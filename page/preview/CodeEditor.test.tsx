@@ -4,7 +4,8 @@ import { EditorSelection } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
 import type { LineSeparator } from "../shared/types";
-import CodeEditorDefault, { CodeEditor, toFileLineBreaks, type CodeEditorProps } from "./CodeEditor";
+import CodeEditorDefault, { CodeEditor, type CodeEditorProps } from "./CodeEditor";
+import { restoreLineSeparators } from "./previewText";
 
 function setup(overrides: Partial<CodeEditorProps> = {}) {
   const props: CodeEditorProps = {
@@ -202,13 +203,13 @@ describe("CodeEditor", () => {
   });
 });
 
-describe("toFileLineBreaks", () => {
+describe("pasted line breaks (restoreLineSeparators)", () => {
   it.each([
     ["a\nb\r\nc\rd", "\r\n", "a\r\nb\r\nc\r\nd"],
     ["a\r\nb", "\n", "a\nb"],
     ["a\n\nb", "\r", "a\r\rb"],
     ["plain", "\r\n", "plain"],
   ])("%j with %j gives %j", (text, separator, expected) => {
-    expect(toFileLineBreaks(text, separator)).toBe(expected);
+    expect(restoreLineSeparators(text, separator)).toBe(expected);
   });
 });

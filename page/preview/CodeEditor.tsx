@@ -8,6 +8,7 @@ import { minimalSetup } from "codemirror";
 import type { LineSeparator } from "../shared/types";
 import { editorLanguageForPath } from "./editorLanguage";
 import { editorTheme } from "./editorTheme";
+import { restoreLineSeparators } from "./previewText";
 
 export interface CodeEditorProps {
   /** The initial document; read only when an editor instance is made. */
@@ -25,14 +26,6 @@ export interface CodeEditorProps {
 interface EditorCallbacks {
   onChange: (text: string) => void;
   onSave: () => void;
-}
-
-/**
- * Pasted or dropped text gets the file's separator at each of its line breaks, so that text copied from
- * elsewhere keeps its lines. Text put in by other means (a lone LF in a CR LF file, say) is left alone.
- */
-export function toFileLineBreaks(text: string, lineSeparator: string): string {
-  return text.replace(/\r\n|\r|\n/g, lineSeparator);
 }
 
 /** The extensions of one editor instance; earlier ones take precedence where they bind the same key. */
@@ -64,7 +57,9 @@ function codeEditorExtensions(
     }),
     editorLanguageForPath(relativePath) ?? [],
     EditorState.allowMultipleSelections.of(false),
-    EditorView.clipboardInputFilter.of((text, state) => toFileLineBreaks(text, state.lineBreak)),
+    // Pasted or dropped text gets the file's separator at each of its line breaks, so that text copied
+    // from elsewhere keeps its lines. Text put in by other means (a lone LF in a CR LF file) is left alone.
+    EditorView.clipboardInputFilter.of((text, state) => restoreLineSeparators(text, state.lineBreak)),
   ];
 }
 

@@ -17,6 +17,7 @@ import {
   previewStatusText,
   restoreLineSeparators,
   saveErrorMessage,
+  toLfLineBreaks,
   type SaveState,
 } from "./previewText";
 import "../styles/preview.css";
@@ -61,9 +62,6 @@ function freshSession(file: FilePreview | null, openMode: OpenMode, editorRevisi
   };
 }
 
-/** Line breaks of any kind count alike, so undoing every edit of a CR LF file leaves it clean. */
-const sameText = (a: string, b: string) => a === b || restoreLineSeparators(a, "\n") === restoreLineSeparators(b, "\n");
-
 function HeaderButton(props: { label: string; icon: LucideIcon; size?: number; disabled?: boolean; onClick: () => void }) {
   const Icon = props.icon;
   return (
@@ -103,7 +101,13 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   const { isEditing, draft, editorRevision, saveState, saveMessage } = current;
   const update = (change: Partial<EditSession>) => setSession((s) => ({ ...s, ...change }));
 
-  const isDirty = useMemo(() => file !== null && isEditing && !sameText(draft, file.content), [file, isEditing, draft]);
+  // Line breaks of any kind count alike, so undoing every edit of a CR LF file leaves it clean. The
+  // file's side is normalized once per file, not on every keystroke.
+  const fileText = useMemo(() => (file === null ? null : toLfLineBreaks(file.content)), [file]);
+  const isDirty = useMemo(
+    () => fileText !== null && isEditing && draft !== file?.content && toLfLineBreaks(draft) !== fileText,
+    [file, fileText, isEditing, draft],
+  );
   const editable = canEditFile(file);
 
   // The workspace keeps its own copy of the dirty flag, for its question before another file opens.
@@ -208,6 +212,7 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
         ? errorStatusText
         : previewStatusText({ file: preview.file, saveState, saveMessage, isEditing, isDirty });
   const canChange = isDirty && saveState !== "saving";
+  const notices = file === null ? [] : previewNotices(file);
 
   return (
     <aside className={props.isExpanded ? "code-preview-drawer expanded" : "code-preview-drawer"} aria-label="File preview">
@@ -243,9 +248,9 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
         {preview.status === "error" && <Message text={preview.message} isError />}
         {file !== null && (
           <>
-            {previewNotices(file).length > 0 && (
+            {notices.length > 0 && (
               <div className="preview-notices">
-                {previewNotices(file).map((notice) => (
+                {notices.map((notice) => (
                   <div key={notice} className="preview-notice">
                     {notice}
                   </div>

@@ -11,6 +11,7 @@ import { rust } from "@codemirror/lang-rust";
 import { sql, StandardSQL } from "@codemirror/lang-sql";
 import { xml } from "@codemirror/lang-xml";
 import { yaml } from "@codemirror/lang-yaml";
+import { pathExtension } from "./languages";
 
 type LanguageFactory = () => LanguageSupport;
 
@@ -48,11 +49,7 @@ const languageByExtension: ReadonlyMap<string, LanguageFactory> = new Map([
 ]);
 
 /** The part of the file name after its last "."; a name without a dot is taken whole. Lower case. */
-export function editorFileExtension(relativePath: string): string {
-  const name = relativePath.toLowerCase().split("/").at(-1) ?? "";
-  const dot = name.lastIndexOf(".");
-  return dot < 0 ? name : name.slice(dot + 1);
-}
+export const editorFileExtension = pathExtension;
 
 /** Language support for the file at `relativePath`, or null for plain text. */
 export function editorLanguageForPath(relativePath: string): LanguageSupport | null {

@@ -6,6 +6,7 @@
 // the request rather than being skipped.
 import type { HighlighterCore, LanguageRegistration, ShikiTransformer } from "@shikijs/core";
 import type { HighlightLanguage } from "./languages";
+import { toLfLineBreaks } from "./previewText";
 
 const THEME = "github-dark-default";
 
@@ -109,11 +110,6 @@ const dropEmptyTokens: ShikiTransformer = {
   tokens: (lines) => lines.map((line) => line.filter((token) => token.content !== "")),
 };
 
-/** Every line break as LF. CR LF is one break, and so is a lone CR (as in the text editor), never text in a line. */
-function normalizeLineBreaks(content: string): string {
-  return content.replace(/\r\n?/g, "\n");
-}
-
 /**
  * The file's text as markup: a `pre` (classes "shiki" and the theme's name, the theme's colours inline, tabindex
  * 0) holding a `code` with one `span.line` per line, newline-separated, each holding one styled `span` per token.
@@ -125,7 +121,8 @@ export async function highlight(content: string, language: HighlightLanguage): P
   const highlighter = await getSharedHighlighter();
   const source = language === "text" ? undefined : grammars[language];
   const [, firstUse] = await Promise.all([ensureTheme(highlighter), source ? ensureGrammar(highlighter, source) : false]);
-  const text = normalizeLineBreaks(content);
+  // CR LF is one break, and so is a lone CR (as in the text editor), never text in a line.
+  const text = toLfLineBreaks(content);
   if (source && firstUse) {
     highlighter.codeToTokensBase(text.slice(0, PRIMING_CHARS), {
       lang: source.name,

@@ -64,6 +64,12 @@ function fileName(relativePath: string): string {
   return lower.slice(lower.lastIndexOf("/") + 1);
 }
 
+/** The part of the file name after its last "." (the whole name when it has no dot), lower case. */
+export function pathExtension(relativePath: string): string {
+  const name = fileName(relativePath);
+  return name.slice(name.lastIndexOf(".") + 1);
+}
+
 /**
  * The language for a file at a project-relative path. Dockerfiles (a name of "dockerfile" or ending in
  * ".dockerfile") and a file named "makefile" go by name; everything else by the part after the name's last dot,
@@ -74,6 +80,5 @@ export function languageForPath(relativePath: string): HighlightLanguage {
   const name = fileName(relativePath);
   if (name === "dockerfile" || name.endsWith(".dockerfile")) return "dockerfile";
   if (name === "makefile") return "make";
-  const extension = name.slice(name.lastIndexOf(".") + 1);
-  return languageByExtension.get(extension) ?? "text";
+  return languageByExtension.get(pathExtension(name)) ?? "text";
 }

@@ -22,9 +22,14 @@ export function formatByteSize(bytes: number): string {
   return `${fixed(megabytes, megabytes >= 10 ? 0 : 1)} MB`;
 }
 
+/** Every line break (CR LF, lone CR, lone LF) as LF. */
+export function toLfLineBreaks(text: string): string {
+  return text.replace(/\r\n?/g, "\n");
+}
+
 /** Every line break (CR LF, lone CR, lone LF) as LF, then as the file's own separator. */
 export function restoreLineSeparators(text: string, separator: LineSeparator | string): string {
-  const lf = text.replace(/\r\n?/g, "\n");
+  const lf = toLfLineBreaks(text);
   if (separator === "\r\n") return lf.replaceAll("\n", "\r\n");
   if (separator === "\r") return lf.replaceAll("\n", "\r");
   return lf;

@@ -1,6 +1,7 @@
 // The data a dragged path carries: its four fields as compact JSON under the page's own type,
 // and the relative path as plain text for drops into other programs.
 import type { SelectedPath } from "../shared/types";
+import { isStoredPath } from "./pathGroups";
 
 export const PATH_DRAG_TYPE = "application/x-tessarel-path";
 
@@ -24,9 +25,7 @@ export function decodePathDragData(text: string): SelectedPath | null {
   } catch {
     return null;
   }
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
-  const { name, relativePath, absolutePath, isDirectory } = value as Record<string, unknown>;
-  if (typeof name !== "string" || typeof relativePath !== "string" || typeof absolutePath !== "string") return null;
-  if (typeof isDirectory !== "boolean") return null;
+  if (!isStoredPath(value)) return null;
+  const { name, relativePath, absolutePath, isDirectory } = value;
   return { name, relativePath, absolutePath, isDirectory };
 }
