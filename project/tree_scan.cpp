@@ -22,6 +22,7 @@
 
 #include "project/lower_case.hpp"
 #include "project/os_error.hpp"
+#include "project/ignore_rules.hpp"
 #include "project/project_paths.hpp"
 #include "project/scan_rules.hpp"
 #include "project/unique_fd.hpp"
@@ -58,6 +59,9 @@ struct FolderToScan {
     std::string path;          // the root text joined with the folder names, as listed
     std::size_t name_start = 0;
     std::shared_ptr<const OpenFolder> parent;  // open parent, when kept
+    // The rules of the parent folder (of the project, for the root) and what they said.
+    std::shared_ptr<const FolderRules> rules;
+    EntryVerdict verdict = EntryVerdict::show;
 };
 
 // An entry as listed, before sibling order puts it in place.
@@ -69,11 +73,13 @@ struct Listed {
     std::uint32_t raw_offset;  // folders only: the name's bytes as listed, in Scratch::raw
     std::uint32_t raw_size;
     bool is_directory;
+    EntryVerdict verdict;
 };
 
 struct SubFolder {
     std::uint32_t entry;  // position in the sorted entries
     std::string_view raw_name;
+    EntryVerdict verdict;
 };
 
 // Buffers a thread reuses from folder to folder.
@@ -86,6 +92,7 @@ struct Scratch {
     std::vector<std::uint32_t> order;     // listing index by sorted position
     std::vector<std::uint32_t> position;  // sorted position by listing index
     std::vector<SubFolder> sub_folders;   // in listing order
+    std::shared_ptr<const FolderRules> rules;  // of the folder being listed
 };
 
 std::uint32_t size32(std::size_t n) {
@@ -112,10 +119,12 @@ std::expected<void, std::string> add_entry(int folder_fd, const dirent64& record
     if (!kind) return std::unexpected(kind.error());
     if (*kind == DT_LNK) return {};
     const bool is_directory = *kind == DT_DIR;
-    if (is_directory ? is_ignored_folder_name(name) : is_ignored_file_name(name)) return {};
+    const EntryVerdict verdict = scratch.rules->check(name, is_directory);
+    if (verdict == EntryVerdict::hide) return {};
 
     Listed entry{};
     entry.is_directory = is_directory;
+    entry.verdict = verdict;
     entry.name_offset = size32(folder.names.size());
     append_valid_utf8(folder.names, name);
     entry.name_size = size32(folder.names.size() - entry.name_offset);
@@ -158,7 +167,8 @@ void put_in_sibling_order(TreeFolder& folder, Scratch& scratch) {
         const Listed& e = scratch.listed[i];
         if (e.is_directory) {
             scratch.sub_folders.push_back(
-                {position[i], std::string_view(scratch.raw).substr(e.raw_offset, e.raw_size)});
+                {position[i], std::string_view(scratch.raw).substr(e.raw_offset, e.raw_size),
+                 e.verdict});
         }
     }
 }
@@ -186,9 +196,9 @@ std::expected<void, std::string> scan_folder(int fd, TreeFolder& folder, Scratch
 
 class Walk {
   public:
-    explicit Walk(std::string_view root_path) {
+    Walk(std::string_view root_path, std::shared_ptr<const FolderRules> rules) {
         folders_.emplace_back();
-        pending_.push_back(FolderToScan{0, std::string(root_path), 0, nullptr});
+        pending_.push_back(FolderToScan{0, std::string(root_path), 0, nullptr, std::move(rules)});
     }
 
     std::expected<ProjectTree, std::string> run(std::string_view root_path, unsigned threads) {
@@ -247,6 +257,11 @@ class Walk {
                 return std::unexpected("Could not read project folder '" +
                                        to_valid_utf8(item.path) + "': " + os_error_text(errno));
             }
+            scratch.rules =
+                is_root ? item.rules
+                        : FolderRules::enter(item.rules,
+                                             std::string_view(item.path).substr(item.name_start),
+                                             fd.get(), item.path, item.verdict);
             auto listed = scan_folder(fd.get(), folder, scratch);
             // Kept open while its sub-folders wait, so that they open by name.
             if (listed && !scratch.sub_folders.empty() && open_count_ < kKeptOpenLimit) {
@@ -268,8 +283,8 @@ class Walk {
             const auto index = size32(folders_.size());
             folders_.emplace_back();
             folder.entries[sub->entry].folder = index;
-            pending_.push_back(
-                FolderToScan{index, join_path(item.path, sub->raw_name), name_start, opened});
+            pending_.push_back(FolderToScan{index, join_path(item.path, sub->raw_name),
+                                            name_start, opened, scratch.rules, sub->verdict});
         }
     }
 
@@ -294,10 +309,11 @@ std::expected<ProjectTree, std::string> read_project_tree(std::string_view root_
     if (auto valid = validate_project_root(root_path); !valid)
         return std::unexpected(valid.error());
     const unsigned threads = thread_count(options);
-    auto tree = Walk(root_path).run(root_path, threads);
+    const auto rules = FolderRules::for_project(root_path, options.ignore_rules);
+    auto tree = Walk(root_path, rules).run(root_path, threads);
     // With several threads the failure met first need not be the one a depth-first walk meets
     // first; the serial walk names that one, so the message never depends on timing.
-    if (!tree && threads > 1) return Walk(root_path).run(root_path, 1);
+    if (!tree && threads > 1) return Walk(root_path, rules).run(root_path, 1);
     return tree;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "project/ignore_rules.hpp"
 #include "project/project_tree.hpp"
 
 namespace tessarel::project {
@@ -14,6 +15,8 @@ struct ScanOptions {
     // Folders listed at once. 0 picks one per processor (at most four); 1 is the serial walk.
     // Every setting answers the same tree, or the same message.
     unsigned threads = 0;
+    // What is left out: the fixed names, or Git's rules inside a Git work tree.
+    IgnoreRules ignore_rules = IgnoreRules::names;
 };
 
 std::expected<ProjectTree, std::string> read_project_tree(std::string_view root_path,

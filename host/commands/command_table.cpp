@@ -19,14 +19,24 @@ namespace {
 using Arguments = std::vector<std::string>;  // the values, in the order of the command's keys
 using Body = CommandOutcome (*)(const Arguments&, const CommandContext&);
 
+// A key the caller may leave out: its default, and the only values it takes.
+struct OptionalKey {
+    std::string_view name;
+    std::string_view default_value;
+    std::span<const std::string_view> values;
+};
+
 struct Command {
     std::string_view name;
     std::span<const std::string_view> keys;  // in decoding order
     Body body;
+    std::span<const OptionalKey> optional_keys = {};  // decoded after `keys`, in this order
 };
 
 CommandOutcome read_project_tree(const Arguments& args, const CommandContext&) {
-    auto tree = project::read_project_tree(args[0]);
+    project::ScanOptions options;
+    if (args[1] == "git") options.ignore_rules = project::IgnoreRules::git;
+    auto tree = project::read_project_tree(args[0], options);
     if (!tree) return std::unexpected(std::move(tree.error()));
     return project_tree_json(*tree);
 }
@@ -54,12 +64,18 @@ CommandOutcome select_project_root(const Arguments&, const CommandContext& conte
 }
 
 constexpr std::array<std::string_view, 1> kTreeKeys = {"rootPath"};
+// "names" (the fixed folder names, what scripts have always seen) or "git" (Git's ignore rules
+// inside a Git work tree).
+constexpr std::array<std::string_view, 2> kIgnoreRulesValues = {"names", "git"};
+constexpr std::array<OptionalKey, 1> kTreeOptionalKeys = {{
+    {"ignoreRules", "names", kIgnoreRulesValues},
+}};
 constexpr std::array<std::string_view, 2> kPreviewKeys = {"rootPath", "relativePath"};
 constexpr std::array<std::string_view, 4> kWriteKeys = {"rootPath", "relativePath", "content",
                                                         "expectedVersion"};
 
 constexpr std::array<Command, 4> kCommands = {{
-    {"read_project_tree", kTreeKeys, read_project_tree},
+    {"read_project_tree", kTreeKeys, read_project_tree, kTreeOptionalKeys},
     {"read_file_preview", kPreviewKeys, read_file_preview},
     {"write_file_text", kWriteKeys, write_file_text},
     {"select_project_root", {}, select_project_root},
@@ -102,6 +118,25 @@ std::expected<CommandJob, std::string> prepare_command(std::string_view name,
             return std::unexpected(argument_error(name, key, "must be a string"));
         }
         values.push_back(value->get<std::string>());
+    }
+    for (const OptionalKey& key : command->optional_keys) {
+        const auto value = args.is_object() ? args.find(key.name) : args.end();
+        if (value == args.end()) {
+            values.emplace_back(key.default_value);
+            continue;
+        }
+        if (!value->is_string())
+            return std::unexpected(argument_error(name, key.name, "must be a string"));
+        const auto& text = value->get_ref<const std::string&>();
+        if (std::find(key.values.begin(), key.values.end(), text) == key.values.end()) {
+            std::string allowed;
+            for (std::size_t i = 0; i < key.values.size(); ++i) {
+                if (i > 0) allowed += i + 1 == key.values.size() ? " or " : ", ";
+                allowed += "\"" + std::string(key.values[i]) + "\"";
+            }
+            return std::unexpected(argument_error(name, key.name, "must be " + allowed));
+        }
+        values.push_back(text);
     }
     return CommandJob([command, values = std::move(values), context]() noexcept -> CommandOutcome {
         try {

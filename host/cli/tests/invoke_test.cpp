@@ -119,6 +119,28 @@ TEST_F(Invoke, ArgumentKeysAreExactCamelCaseStrings) {
     EXPECT_EQ(extra.out, invoke({"read_project_tree", R"({"rootPath":)" + root_json() + "}"}).out);
 }
 
+TEST_F(Invoke, IgnoreRulesChoosesBetweenTheFixedNamesAndGitsRules) {
+    fs::create_directories(project() / ".git" / "objects");
+    spit(project() / ".git" / "HEAD", "ref: refs/heads/main\n");
+    spit(project() / ".gitignore", "*.log\n");
+    spit(project() / "run.log", "");
+    fs::create_directories(project() / "build");
+    spit(project() / "build" / "out.txt", "");
+    const auto names_of = [&](const std::string& extra) {
+        const Answer answer =
+            invoke({"read_project_tree", R"({"rootPath":)" + root_json() + extra + "}"});
+        EXPECT_EQ(answer.status, 0) << answer.out;
+        std::vector<std::string> names;
+        for (const auto& node : nlohmann::json::parse(answer.out)) names.push_back(node["name"]);
+        return names;
+    };
+    const std::vector<std::string> fixed = {"src", ".gitignore", "README.md", "run.log"};
+    EXPECT_EQ(names_of(""), fixed);
+    EXPECT_EQ(names_of(R"(,"ignoreRules":"names")"), fixed);
+    EXPECT_EQ(names_of(R"(,"ignoreRules":"git")"),
+              (std::vector<std::string>{"build", "src", ".gitignore", "README.md"}));
+}
+
 TEST_F(Invoke, ArgumentErrorsComeBeforeAnyFileWork) {
     // The key that would write comes last; the missing one stops the call and nothing changes.
     const Answer run =

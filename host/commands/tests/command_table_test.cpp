@@ -51,6 +51,23 @@ TEST(CommandTable, DecodesKeysInOrderAndNamesTheFirstBadOne) {
     EXPECT_EQ(error("select_project_root", "anything"), "decoded");
 }
 
+TEST(CommandTable, IgnoreRulesIsOptionalAndTakesOnlyItsTwoValues) {
+    const auto error = [](const nlohmann::json& args) {
+        auto job = prepare_command("read_project_tree", args, {});
+        return job ? std::string("decoded") : job.error();
+    };
+    EXPECT_EQ(error({{"rootPath", "/p"}}), "decoded");
+    EXPECT_EQ(error({{"rootPath", "/p"}, {"ignoreRules", "git"}}), "decoded");
+    EXPECT_EQ(error({{"rootPath", "/p"}, {"ignoreRules", "names"}}), "decoded");
+    EXPECT_EQ(error({{"rootPath", "/p"}, {"ignoreRules", "Git"}}),
+              "Invalid arguments for command read_project_tree: key ignoreRules must be \"names\" "
+              "or \"git\".");
+    EXPECT_EQ(error({{"rootPath", "/p"}, {"ignoreRules", true}}),
+              "Invalid arguments for command read_project_tree: key ignoreRules must be a string.");
+    EXPECT_EQ(error({{"ignoreRules", "git"}}),
+              "Invalid arguments for command read_project_tree: key rootPath is missing.");
+}
+
 TEST(CommandTable, SelectProjectRootAnswersThePickersChoice) {
     EXPECT_EQ(
         run("select_project_root", {{"x", 1}}, picking(std::optional<std::string>("/home/u/p"))),
