@@ -1,4 +1,5 @@
-// The General tab of the settings dialog: appearance mode and reopening the last project.
+// The General tab of the settings dialog: appearance mode, reopening the last project, and which
+// entries the project tree leaves out.
 import type { AppearanceMode, AppSettings } from "./appSettings";
 import { ToggleSwitch } from "./ToggleSwitch";
 
@@ -8,6 +9,7 @@ export interface GeneralSettingsPanelProps {
   isActive: boolean;
   onAppearanceModeChange: (mode: AppearanceMode) => void;
   onRestoreLastProjectChange: (enabled: boolean) => void;
+  onFollowGitignoreChange: (enabled: boolean) => void;
 }
 
 const APPEARANCE_OPTIONS: readonly { readonly mode: AppearanceMode; readonly label: string }[] = [
@@ -73,6 +75,23 @@ export function GeneralSettingsPanel(props: GeneralSettingsPanelProps) {
             disabledLabel="Off"
             ariaLabel="Reopen last project on startup"
             onToggle={props.onRestoreLastProjectChange}
+          />
+        </div>
+        <div className="settings-option-row">
+          <div className="settings-option-copy">
+            <h4>Follow .gitignore</h4>
+            <p>
+              {appSettings.followGitignore
+                ? "In Git projects the tree leaves out what Git ignores"
+                : "The tree leaves out tool and build folders by name"}
+            </p>
+          </div>
+          <ToggleSwitch
+            enabled={appSettings.followGitignore}
+            enabledLabel="On"
+            disabledLabel="Off"
+            ariaLabel="Follow .gitignore"
+            onToggle={props.onFollowGitignoreChange}
           />
         </div>
       </div>

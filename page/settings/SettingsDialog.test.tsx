@@ -5,7 +5,12 @@ import type { AppSettings } from "./appSettings";
 import { builtinPlugins, type PluginSettings } from "./plugins";
 import { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
 
-const defaults: AppSettings = { reopenLastProject: true, lastProjectRoot: null, appearanceMode: "flat" };
+const defaults: AppSettings = {
+  reopenLastProject: true,
+  lastProjectRoot: null,
+  appearanceMode: "flat",
+  followGitignore: true,
+};
 
 function renderDialog(overrides: Partial<SettingsDialogProps> = {}) {
   const props: SettingsDialogProps = {
@@ -13,6 +18,7 @@ function renderDialog(overrides: Partial<SettingsDialogProps> = {}) {
     plugins: builtinPlugins,
     pluginSettings: { enabledPluginIds: [] },
     onRestoreLastProjectChange: vi.fn(),
+    onFollowGitignoreChange: vi.fn(),
     onAppearanceModeChange: vi.fn(),
     onPluginEnabledChange: vi.fn(),
     onClose: vi.fn(),
@@ -109,6 +115,20 @@ describe("SettingsDialog: General tab", () => {
     expect(toggle).toHaveTextContent("On");
     await userEvent.click(toggle);
     expect(props.onRestoreLastProjectChange).toHaveBeenCalledWith(false);
+  });
+
+  it.each([
+    [true, "In Git projects the tree leaves out what Git ignores", "On", false],
+    [false, "The tree leaves out tool and build folders by name", "Off", true],
+  ])("with Follow .gitignore %s describes the rule and flips the switch", async (on, text, label, next) => {
+    const { props } = renderDialog({ appSettings: { ...defaults, followGitignore: on } });
+    expect(screen.getByText(text)).toBeInTheDocument();
+    const toggle = screen.getByRole("switch", { name: "Follow .gitignore" });
+    expect(toggle).toHaveAttribute("aria-checked", String(on));
+    expect(toggle).toHaveTextContent(label);
+    await userEvent.click(toggle);
+    expect(props.onFollowGitignoreChange).toHaveBeenCalledWith(next);
+    expect(props.onRestoreLastProjectChange).not.toHaveBeenCalled();
   });
 
   it("shows the recorded project while the switch is off", async () => {

@@ -13,6 +13,7 @@ export interface SettingsDialogProps {
   plugins: readonly PluginManifest[];
   pluginSettings: PluginSettings;
   onRestoreLastProjectChange: (enabled: boolean) => void;
+  onFollowGitignoreChange: (enabled: boolean) => void;
   onAppearanceModeChange: (mode: AppearanceMode) => void;
   onPluginEnabledChange: (id: string, enabled: boolean) => void;
   onClose: () => void;
@@ -135,6 +136,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
             isActive={currentTab === "general"}
             onAppearanceModeChange={props.onAppearanceModeChange}
             onRestoreLastProjectChange={props.onRestoreLastProjectChange}
+            onFollowGitignoreChange={props.onFollowGitignoreChange}
           />
           <PluginsSettingsPanel
             id={panelId("plugins")}

@@ -8,13 +8,19 @@ import {
   normalizeAppSettings,
   saveAppSettings,
   withAppearanceMode,
+  withFollowGitignore,
   withLastProjectRoot,
   withoutLastProjectRoot,
   withReopenLastProject,
   type AppSettings,
 } from "./appSettings";
 
-const custom: AppSettings = { reopenLastProject: false, lastProjectRoot: "/home/me/app", appearanceMode: "glass" };
+const custom: AppSettings = {
+  reopenLastProject: false,
+  lastProjectRoot: "/home/me/app",
+  appearanceMode: "glass",
+  followGitignore: false,
+};
 
 describe("normalizeAppSettings", () => {
   it.each([
@@ -26,6 +32,8 @@ describe("normalizeAppSettings", () => {
     ["an empty root", { ...custom, lastProjectRoot: "" }, { ...custom, lastProjectRoot: null }],
     ["a numeric root", { ...custom, lastProjectRoot: 4 }, { ...custom, lastProjectRoot: null }],
     ["a text switch", { ...custom, reopenLastProject: "yes" }, { ...custom, reopenLastProject: true }],
+    ["a text Git switch", { ...custom, followGitignore: "no" }, { ...custom, followGitignore: true }],
+    ["a record from before the Git switch", { reopenLastProject: false }, { ...defaultAppSettings, reopenLastProject: false }],
     ["extra keys", { ...custom, theme: "x" }, custom],
     ["an empty object", {}, defaultAppSettings],
   ])("repairs %s", (_, value, expected) => {
@@ -51,11 +59,11 @@ describe("loadAppSettings", () => {
 });
 
 describe("saveAppSettings", () => {
-  it("writes the normalised record with exactly its three fields in order", () => {
+  it("writes the normalised record with exactly its four fields in order", () => {
     const storage = memoryStorage();
     saveAppSettings({ ...custom, extra: 1, appearanceMode: "dark" } as unknown as AppSettings, storage);
     expect(storage.entries.get(APP_SETTINGS_KEY)).toBe(
-      '{"reopenLastProject":false,"lastProjectRoot":"/home/me/app","appearanceMode":"flat"}',
+      '{"reopenLastProject":false,"lastProjectRoot":"/home/me/app","appearanceMode":"flat","followGitignore":false}',
     );
     expect(loadAppSettings(storage)).toEqual({ ...custom, appearanceMode: "flat" });
   });
@@ -70,6 +78,7 @@ describe("setters", () => {
     const before = { ...defaultAppSettings };
     expect(withReopenLastProject(defaultAppSettings, false)).toEqual({ ...before, reopenLastProject: false });
     expect(withAppearanceMode(defaultAppSettings, "glass")).toEqual({ ...before, appearanceMode: "glass" });
+    expect(withFollowGitignore(defaultAppSettings, false)).toEqual({ ...before, followGitignore: false });
     expect(withLastProjectRoot(defaultAppSettings, "/p")).toEqual({ ...before, lastProjectRoot: "/p" });
     expect(withoutLastProjectRoot(custom)).toEqual({ ...custom, lastProjectRoot: null });
     expect(defaultAppSettings).toEqual(before);

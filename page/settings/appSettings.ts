@@ -8,7 +8,12 @@ export interface AppSettings {
   /** Root of the last project opened through the folder picker; never the empty string. */
   readonly lastProjectRoot: string | null;
   readonly appearanceMode: AppearanceMode;
+  /** In a Git work tree the tree leaves out what Git ignores; off, the fixed folder names hold everywhere. */
+  readonly followGitignore: boolean;
 }
+
+/** Which ignore rules the host's tree scan applies. */
+export type IgnoreRules = "git" | "names";
 
 export const APP_SETTINGS_KEY = "tessarel:app-settings:v0";
 
@@ -16,6 +21,7 @@ export const defaultAppSettings: AppSettings = {
   reopenLastProject: true,
   lastProjectRoot: null,
   appearanceMode: "flat",
+  followGitignore: true,
 };
 
 export function isAppearanceMode(value: unknown): value is AppearanceMode {
@@ -32,6 +38,8 @@ export function normalizeAppSettings(value: unknown): AppSettings {
       typeof value.reopenLastProject === "boolean" ? value.reopenLastProject : defaultAppSettings.reopenLastProject,
     lastProjectRoot: rootOrNull(value.lastProjectRoot),
     appearanceMode: isAppearanceMode(value.appearanceMode) ? value.appearanceMode : defaultAppSettings.appearanceMode,
+    followGitignore:
+      typeof value.followGitignore === "boolean" ? value.followGitignore : defaultAppSettings.followGitignore,
   };
 }
 
@@ -47,6 +55,14 @@ export function saveAppSettings(settings: AppSettings, storage?: StorageLike): v
 
 export function withReopenLastProject(settings: AppSettings, reopenLastProject: boolean): AppSettings {
   return { ...settings, reopenLastProject };
+}
+
+export function withFollowGitignore(settings: AppSettings, followGitignore: boolean): AppSettings {
+  return { ...settings, followGitignore };
+}
+
+export function ignoreRulesOf(settings: AppSettings): IgnoreRules {
+  return settings.followGitignore ? "git" : "names";
 }
 
 export function withAppearanceMode(settings: AppSettings, appearanceMode: AppearanceMode): AppSettings {

@@ -84,7 +84,7 @@ describe("start", () => {
     expect(heading()).toHaveAttribute("title", "/p");
     expect(meta()).toBe("3 root items");
     expect(screen.getByText("p", { selector: ".project-name" })).toBeInTheDocument();
-    expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p" });
+    expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "git" });
     expect(localStorage.getItem(SETTINGS_KEY)).toBe(before);
   });
 
@@ -95,7 +95,7 @@ describe("start", () => {
       await screen.findByText("Last project could not be reopened. Choose a project to continue."),
     ).toHaveClass("notice-banner");
     expect(meta()).toBe("No root selected");
-    expect(storedSettings()).toEqual({ reopenLastProject: true, lastProjectRoot: null, appearanceMode: "flat" });
+    expect(storedSettings()).toEqual({ reopenLastProject: true, lastProjectRoot: null, appearanceMode: "flat", followGitignore: true });
     unmount();
     host.calls = [];
     render(<Workspace />);
@@ -135,7 +135,7 @@ describe("opening a project", () => {
     render(<Workspace />);
     await openProject();
     expect(screen.getByRole("button", { name: "Add Docs group to selection" })).toBeInTheDocument();
-    expect(storedSettings()).toEqual({ reopenLastProject: false, lastProjectRoot: "/p", appearanceMode: "flat" });
+    expect(storedSettings()).toEqual({ reopenLastProject: false, lastProjectRoot: "/p", appearanceMode: "flat", followGitignore: true });
   });
 
   it("keeps the open project when the picker is cancelled or the scan fails", async () => {
@@ -332,7 +332,12 @@ describe("settings", () => {
     await userEvent.click(screen.getByRole("button", { name: "Glass" }));
     expect(shell).toHaveAttribute("data-appearance", "glass");
     await userEvent.click(screen.getByRole("switch", { name: "Reopen last project on startup" }));
-    expect(storedSettings()).toEqual({ reopenLastProject: false, lastProjectRoot: null, appearanceMode: "glass" });
+    expect(storedSettings()).toEqual({
+      reopenLastProject: false,
+      lastProjectRoot: null,
+      appearanceMode: "glass",
+      followGitignore: true,
+    });
 
     await userEvent.click(screen.getByRole("tab", { name: "Plugins" }));
     await userEvent.click(screen.getByRole("switch", { name: "Enable Sorvane" }));
@@ -342,5 +347,19 @@ describe("settings", () => {
 
     await userEvent.keyboard("{Escape}");
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+  });
+
+  it("asks the host for Git's ignore rules only while Follow .gitignore is on", async () => {
+    render(<Workspace />);
+    await openProject();
+    expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "git" });
+    await userEvent.click(screen.getByRole("button", { name: "Open settings" }));
+    await userEvent.click(screen.getByRole("switch", { name: "Follow .gitignore" }));
+    expect(storedSettings()).toMatchObject({ followGitignore: false });
+    await userEvent.keyboard("{Escape}");
+    await openProject();
+    await waitFor(() =>
+      expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "names" }),
+    );
   });
 });

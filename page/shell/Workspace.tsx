@@ -116,6 +116,7 @@ export function Workspace() {
             pluginSettings={state.pluginSettings}
             onRestoreLastProjectChange={actions.changeReopenLastProject}
             onAppearanceModeChange={actions.changeAppearanceMode}
+            onFollowGitignoreChange={actions.changeFollowGitignore}
             onPluginEnabledChange={actions.changePluginEnabled}
             onClose={actions.closeSettings}
           />

@@ -35,10 +35,10 @@ describe("host answers", () => {
 
   it.each([
     ["a picker answer that is no text", selectProjectRoot, 42],
-    ["a tree that is no list", () => readProjectTree("/p"), { nodes: [] }],
-    ["a tree node without a name", () => readProjectTree("/p"), [{ ...node, name: 1 }]],
-    ["a folder without children", () => readProjectTree("/p"), [{ ...node, isDirectory: true }]],
-    ["a file with children", () => readProjectTree("/p"), [{ ...node, children: [] }]],
+    ["a tree that is no list", () => readProjectTree("/p", "names"), { nodes: [] }],
+    ["a tree node without a name", () => readProjectTree("/p", "names"), [{ ...node, name: 1 }]],
+    ["a folder without children", () => readProjectTree("/p", "names"), [{ ...node, isDirectory: true }]],
+    ["a file with children", () => readProjectTree("/p", "names"), [{ ...node, children: [] }]],
     ["a preview without content", () => readFilePreview("/p", "a"), { ...preview, content: undefined }],
     ["a preview with another line separator", () => readFilePreview("/p", "a"), { ...preview, lineSeparator: "\t" }],
   ])("rejects %s", async (_, call, value) => {
@@ -48,7 +48,7 @@ describe("host answers", () => {
 
   it("passes well-formed trees and previews through", async () => {
     answer.value = [node, { ...node, relativePath: "d", isDirectory: true, children: [] }];
-    await expect(readProjectTree("/p")).resolves.toHaveLength(2);
+    await expect(readProjectTree("/p", "names")).resolves.toHaveLength(2);
     answer.value = preview;
     await expect(readFilePreview("/p", "a")).resolves.toEqual(preview);
   });

@@ -2,6 +2,7 @@
 // rejects with the host's message text, or with a description of the unexpected answer.
 import { invoke } from "../shared/host";
 import { isRecord } from "../shared/storage";
+import type { IgnoreRules } from "../settings/appSettings";
 import type { FilePreview, ProjectNode } from "../shared/types";
 
 function isProjectNode(value: unknown): value is ProjectNode {
@@ -40,8 +41,8 @@ export async function selectProjectRoot(): Promise<string | null> {
  * The project's top-level nodes. Only the top level is checked: the tree of a large project has
  * tens of thousands of nodes, and the host builds every level the same way.
  */
-export async function readProjectTree(rootPath: string): Promise<readonly ProjectNode[]> {
-  const answer = await invoke<unknown>("read_project_tree", { rootPath });
+export async function readProjectTree(rootPath: string, ignoreRules: IgnoreRules): Promise<readonly ProjectNode[]> {
+  const answer = await invoke<unknown>("read_project_tree", { rootPath, ignoreRules });
   if (!Array.isArray(answer) || !answer.every(isProjectNode)) {
     throw new TypeError("read_project_tree answered with no list of project nodes.");
   }

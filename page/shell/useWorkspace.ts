@@ -8,7 +8,7 @@ import { loadScopes, saveScopes } from "../tree/scopes";
 import { writeClipboardText } from "../selection/clipboard";
 import { formatPaths, type CopyFormat } from "../selection/copyFormats";
 import { loadPathGroups, savePathGroups, type PathGroup } from "../selection/pathGroups";
-import { loadAppSettings, saveAppSettings, type AppearanceMode } from "../settings/appSettings";
+import { ignoreRulesOf, loadAppSettings, saveAppSettings, type AppearanceMode } from "../settings/appSettings";
 import { loadPluginSettings, savePluginSettings } from "../settings/plugins";
 import { browserScheduler, prepareSearchWhenIdle } from "./prepareSearchWhenIdle";
 import { readFilePreview, readProjectTree, selectProjectRoot } from "./projectCommands";
@@ -75,6 +75,7 @@ export interface WorkspaceActions {
   editNode(node: ProjectNode): void;
   changeReopenLastProject(enabled: boolean): void;
   changeAppearanceMode(mode: AppearanceMode): void;
+  changeFollowGitignore(enabled: boolean): void;
   changePluginEnabled(id: string, enabled: boolean): void;
 }
 
@@ -118,7 +119,7 @@ function createActions(
           dispatch({ type: "openCancelled" });
           return;
         }
-        const nodes = await readProjectTree(root);
+        const nodes = await readProjectTree(root, ignoreRulesOf(getState().appSettings));
         dispatch({ type: "projectOpened", ...loadedProject(root, nodes) });
       } catch (failure) {
         console.error("Could not open the project:", failure);
@@ -194,6 +195,7 @@ function createActions(
     },
     changeReopenLastProject: (enabled) => dispatch({ type: "reopenSettingChanged", enabled }),
     changeAppearanceMode: (mode) => dispatch({ type: "appearanceModeChanged", mode }),
+    changeFollowGitignore: (enabled) => dispatch({ type: "followGitignoreChanged", enabled }),
     changePluginEnabled: (id, enabled) => dispatch({ type: "pluginEnabledChanged", id, enabled }),
   };
 }
@@ -226,11 +228,11 @@ export function useWorkspace() {
 
   // Reopen the last project once at start; an answer after teardown is dropped.
   useEffect(() => {
-    const { isNativeRuntime: isNative, startupRoot } = stateRef.current;
+    const { isNativeRuntime: isNative, startupRoot, appSettings } = stateRef.current;
     if (!isNative || startupRoot === null) return undefined;
     let isLive = true;
     dispatch({ type: "reopenStarted" });
-    readProjectTree(startupRoot).then(
+    readProjectTree(startupRoot, ignoreRulesOf(appSettings)).then(
       (nodes) => {
         if (isLive) dispatch({ type: "projectReopened", ...loadedProject(startupRoot, nodes) });
       },

@@ -16,7 +16,12 @@ import {
   type WorkspaceState,
 } from "./workspaceState";
 
-const SETTINGS: AppSettings = { reopenLastProject: true, lastProjectRoot: null, appearanceMode: "flat" };
+const SETTINGS: AppSettings = {
+  reopenLastProject: true,
+  lastProjectRoot: null,
+  appearanceMode: "flat",
+  followGitignore: true,
+};
 
 function initial(appSettings: Partial<AppSettings> = {}, isNativeRuntime = true): WorkspaceState {
   return createInitialState({

@@ -24,6 +24,7 @@ import {
 } from "../selection/pathGroups";
 import {
   withAppearanceMode,
+  withFollowGitignore,
   withLastProjectRoot,
   withoutLastProjectRoot,
   withReopenLastProject,
@@ -176,6 +177,7 @@ export type WorkspaceEvent =
   | { readonly type: "contextMenuClosed" }
   | { readonly type: "reopenSettingChanged"; readonly enabled: boolean }
   | { readonly type: "appearanceModeChanged"; readonly mode: AppearanceMode }
+  | { readonly type: "followGitignoreChanged"; readonly enabled: boolean }
   | { readonly type: "pluginEnabledChanged"; readonly id: string; readonly enabled: boolean };
 
 type EventOf<K extends WorkspaceEvent["type"]> = Extract<WorkspaceEvent, { type: K }>;
@@ -456,6 +458,7 @@ const handlers: Handlers = {
 
   reopenSettingChanged: (s, e) => ({ ...s, appSettings: withReopenLastProject(s.appSettings, e.enabled) }),
   appearanceModeChanged: (s, e) => ({ ...s, appSettings: withAppearanceMode(s.appSettings, e.mode) }),
+  followGitignoreChanged: (s, e) => ({ ...s, appSettings: withFollowGitignore(s.appSettings, e.enabled) }),
   pluginEnabledChanged: (s, e) => ({ ...s, pluginSettings: setPluginEnabled(s.pluginSettings, e.id, e.enabled) }),
 };
 
@@ -513,6 +516,7 @@ const writeRules: { readonly [K in WorkspaceEvent["type"]]?: WriteRule } = {
   reopenFailed: settingsWrite,
   reopenSettingChanged: settingsWrite,
   appearanceModeChanged: settingsWrite,
+  followGitignoreChanged: settingsWrite,
   pluginEnabledChanged: pluginsWrite,
   scopeAdded: scopesWrite,
   scopeRemoved: scopesWrite,
