@@ -1,4 +1,6 @@
-import { act, render } from "@testing-library/react";
+import { act, render, waitFor } from "@testing-library/react";
+import { highlightingFor, language } from "@codemirror/language";
+import { tags } from "@lezer/highlight";
 import { undoDepth } from "@codemirror/commands";
 import { EditorSelection } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
@@ -201,6 +203,37 @@ describe("CodeEditor", () => {
     expect(view.state.doc.lines).toBe(3);
     expect(props.onChange).toHaveBeenLastCalledWith("a1\n2\n3b");
   });
+});
+
+/** A language chunk loads in the time the machine takes; this only bounds a hang. */
+const LOAD_WAIT = { timeout: 60_000 };
+
+describe("CodeEditor language", () => {
+  it("switches in the file's language when it arrives, with the text, selection and history untouched", async () => {
+    const { container } = setup({ value: "int main() { return 0; }", relativePath: "host/main.cpp" });
+    const view = currentView(container);
+    expect(view.state.facet(language)).toBeNull();
+    await waitFor(() => expect(view.state.facet(language)?.name).toBe("cpp"), LOAD_WAIT);
+    expect(view.state.doc.toString()).toBe("int main() { return 0; }");
+    expect(undoDepth(view.state)).toBe(0);
+    // The keyword has the theme's keyword colour.
+    expect(highlightingFor(view.state, [tags.keyword])).not.toBeNull();
+  }, 120_000);
+
+  it("stays plain text when the language's chunk cannot load", async () => {
+    const failure = vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.doMock("@codemirror/lang-go", () => {
+      throw new Error("chunk failed");
+    });
+    vi.resetModules();
+    const { CodeEditor: Fresh } = await import("./CodeEditor");
+    const { container } = render(
+      <Fresh value="package main" relativePath="main.go" lineSeparator={"\n"} onChange={vi.fn()} onSave={vi.fn()} />,
+    );
+    await waitFor(() => expect(failure).toHaveBeenCalled(), LOAD_WAIT);
+    expect(currentView(container).state.doc.toString()).toBe("package main");
+    vi.doUnmock("@codemirror/lang-go");
+  }, 120_000);
 });
 
 describe("pasted line breaks (restoreLineSeparators)", () => {

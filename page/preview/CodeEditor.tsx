@@ -1,12 +1,14 @@
 // The editing surface of the preview drawer: a code editor over one text file, split into lines only at
 // the file's own separator. It reports every change of the document as LF-joined text and the save key as
-// a request to save; the draft, the dirty flag and saving itself belong to the drawer.
+// a request to save; the draft, the dirty flag and saving itself belong to the drawer. The file's language
+// support is loaded after the editor opens and switched in when it arrives.
 import { useLayoutEffect, useRef } from "react";
-import { EditorState, type Extension } from "@codemirror/state";
+import { Compartment, EditorState, type Extension } from "@codemirror/state";
 import { EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers } from "@codemirror/view";
 import { minimalSetup } from "codemirror";
 import type { LineSeparator } from "../shared/types";
-import { editorLanguageForPath } from "./editorLanguage";
+import { loadEditorLanguage } from "./editorLanguage";
+import { editorHighlighting } from "./editorHighlight";
 import { editorTheme } from "./editorTheme";
 import { restoreLineSeparators } from "./previewText";
 
@@ -30,13 +32,14 @@ interface EditorCallbacks {
 
 /** The extensions of one editor instance; earlier ones take precedence where they bind the same key. */
 function codeEditorExtensions(
-  relativePath: string,
+  language: Compartment,
   lineSeparator: LineSeparator,
   callbacks: { readonly current: EditorCallbacks },
 ): Extension[] {
   return [
     EditorState.lineSeparator.of(lineSeparator),
     editorTheme,
+    editorHighlighting,
     keymap.of([
       {
         key: "Mod-s",
@@ -55,7 +58,7 @@ function codeEditorExtensions(
       // Text.toString joins lines with LF whatever the state's own separator.
       if (update.docChanged) callbacks.current.onChange(update.state.doc.toString());
     }),
-    editorLanguageForPath(relativePath) ?? [],
+    language.of([]),
     EditorState.allowMultipleSelections.of(false),
     // Pasted or dropped text gets the file's separator at each of its line breaks, so that text copied
     // from elsewhere keeps its lines. Text put in by other means (a lone LF in a CR LF file) is left alone.
@@ -78,15 +81,27 @@ export function CodeEditor({ value, relativePath, lineSeparator, onChange, onSav
   useLayoutEffect(() => {
     const surface = surfaceRef.current;
     if (!surface) return;
+    const language = new Compartment();
     const view = new EditorView({
       parent: surface,
       state: EditorState.create({
         doc: initialValue.current,
-        extensions: codeEditorExtensions(relativePath, lineSeparator, callbacks),
+        extensions: codeEditorExtensions(language, lineSeparator, callbacks),
       }),
     });
     view.focus();
-    return () => view.destroy();
+    // The language arrives as its own chunk; until then, and for good if it cannot load, the text is plain.
+    let isMounted = true;
+    loadEditorLanguage(relativePath).then(
+      (support) => {
+        if (isMounted && support) view.dispatch({ effects: language.reconfigure(support) });
+      },
+      (error: unknown) => console.error("Could not load the editor's language support.", error),
+    );
+    return () => {
+      isMounted = false;
+      view.destroy();
+    };
   }, [relativePath, lineSeparator]);
 
   return <div ref={surfaceRef} className="code-edit-surface" />;

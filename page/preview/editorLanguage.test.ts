@@ -2,9 +2,9 @@ import { EditorState } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { ensureSyntaxTree, type LanguageSupport } from "@codemirror/language";
 import { afterEach, describe, expect, it } from "vitest";
-import { editorFileExtension, editorLanguageForPath } from "./editorLanguage";
+import { editorFileExtension, loadEditorLanguage } from "./editorLanguage";
 
-describe("editorLanguageForPath", () => {
+describe("loadEditorLanguage", () => {
   it.each([
     ["src/index.js", "javascript"],
     ["scripts/build.MJS", "javascript"],
@@ -26,18 +26,45 @@ describe("editorLanguageForPath", () => {
     [".github/workflows/ci.yml", "yaml"],
     ["config.yaml", "yaml"],
     ["json", "json"],
-  ])("%s is edited as %s", (path, name) => {
-    expect(editorLanguageForPath(path)?.language.name).toBe(name);
+    ["host/main.cpp", "cpp"],
+    ["src/util.h", "cpp"],
+    ["src/util.c", "cpp"],
+    ["App.cs", "csharp"],
+    ["cmd/main.go", "go"],
+    ["Main.java", "java"],
+    ["build.gradle.kts", "kotlin"],
+    ["App.swift", "swift"],
+    ["index.php", "php"],
+    ["Gemfile", "ruby"],
+    ["init.lua", "lua"],
+    ["script.pl", "perl"],
+    ["analysis.R", "r"],
+    ["Main.scala", "scala"],
+    ["main.dart", "dart"],
+    ["Main.hs", "haskell"],
+    ["mix.exs", "elixir"],
+    // These packages leave their language unnamed.
+    ["build.zig", ""],
+    ["App.vue", "vue"],
+    ["App.svelte", ""],
+    ["schema.graphql", "graphql"],
+    ["api.proto", "protobuf"],
+    ["setup.cfg", "properties"],
+    ["fix.patch", "diff"],
+    ["flake.nix", "Nix"],
+    ["CMakeLists.txt", "cmake"],
+    ["Cargo.toml", "toml"],
+    ["scripts/setup.sh", "shell"],
+    ["tools/run.ps1", "powershell"],
+    ["Dockerfile", ""],
+  ])("%s is edited as %j", async (path, name) => {
+    expect((await loadEditorLanguage(path))?.language.name).toBe(name);
   });
 
   it.each([
-    "Cargo.toml",
-    "scripts/setup.sh",
     "build.bat",
-    "tools/run.ps1",
     "data.csv",
     "server.log",
-    "Dockerfile",
     "Makefile",
     "notes.txt",
     "src.js/notes",
@@ -45,8 +72,8 @@ describe("editorLanguageForPath", () => {
     "file.",
     "constructor",
     "",
-  ])("%s is plain text", (path) => {
-    expect(editorLanguageForPath(path)).toBeNull();
+  ])("%s is plain text", async (path) => {
+    expect(await loadEditorLanguage(path)).toBeNull();
   });
 
   it.each([
@@ -97,22 +124,22 @@ describe("language behaviour in the editor", () => {
     ["pom.xml", "<project", "<project></project>"],
     ["main.ts", "const a = <div", "const a = <div>"],
     ["main.js", "const a = <div", "const a = <div>"],
-  ])("typing > in %s gives %j", (path, doc, expected) => {
-    const target = open(doc, editorLanguageForPath(path));
+  ])("typing > in %s gives %j", async (path, doc, expected) => {
+    const target = open(doc, await loadEditorLanguage(path));
     type(target, ">");
     expect(target.state.doc.toString()).toBe(expected);
   });
 
-  it("parses script and style elements of HTML as JavaScript and CSS", () => {
+  it("parses script and style elements of HTML as JavaScript and CSS", async () => {
     const doc = "<script>let a = 1;</script><style>p { color: red }</style>";
-    const state = open(doc, editorLanguageForPath("page.html")).state;
+    const state = open(doc, await loadEditorLanguage("page.html")).state;
     const languageAt = (needle: string) => state.languageDataAt<string>("commentTokens", doc.indexOf(needle) + 1);
     expect(languageAt("let")).toContainEqual({ line: "//", block: { open: "/*", close: "*/" } });
     expect(languageAt("color")).toContainEqual({ block: { open: "/*", close: "*/" } });
   });
 
-  it("continues a Markdown list on Enter", () => {
-    const target = open("- first", editorLanguageForPath("notes.md"));
+  it("continues a Markdown list on Enter", async () => {
+    const target = open("- first", await loadEditorLanguage("notes.md"));
     const event = new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true });
     target.contentDOM.dispatchEvent(event);
     expect(target.state.doc.toString()).toBe("- first\n- ");

@@ -32,9 +32,13 @@ export const editorTheme = EditorView.theme(
       border: "none",
       color: "var(--muted-dim)",
     },
+    // The number column is at least four digits wide whatever the padding, and grows with the file's length,
+    // numbers right-aligned.
     ".cm-lineNumbers .cm-gutterElement": {
+      boxSizing: "content-box",
       minWidth: "4ch",
-      paddingRight: "10px",
+      padding: "0 10px 0 8px",
+      textAlign: "right",
     },
     ".cm-activeLine": { backgroundColor: activeLineBackground },
     ".cm-activeLineGutter": {

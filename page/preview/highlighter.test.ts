@@ -195,6 +195,12 @@ describe("tokenize time limit", () => {
   });
 });
 
+/**
+ * Loading and translating a large grammar (C++, Ruby with its embedded languages) is seconds of work on a busy
+ * machine; the limit only catches a hang.
+ */
+const GRAMMAR_TEST_TIMEOUT_MS = 120_000;
+
 describe("grammars", () => {
   const loadedFor: ReadonlyArray<readonly [Exclude<HighlightLanguage, "text">, readonly string[]]> = [
     ["bash", ["shellscript"]],
@@ -219,6 +225,52 @@ describe("grammars", () => {
     ["typescript", ["typescript"]],
     ["xml", ["java", "xml"]],
     ["yaml", ["yaml"]],
+    ["c", ["c"]],
+    ["cmake", ["cmake"]],
+    ["cpp", ["c", "cpp", "cpp-macro", "glsl", "regexp"]],
+    ["csharp", ["csharp"]],
+    ["dart", ["dart"]],
+    ["diff", ["diff"]],
+    ["elixir", ["css", "elixir", "html", "javascript"]],
+    ["go", ["go"]],
+    ["graphql", ["graphql", "javascript", "jsx", "tsx", "typescript"]],
+    ["haskell", ["haskell"]],
+    ["ini", ["ini"]],
+    ["java", ["java"]],
+    ["kotlin", ["kotlin"]],
+    ["lua", ["c", "lua"]],
+    ["nix", ["markdown-nix", "nix"]],
+    ["perl", ["css", "html", "java", "javascript", "perl", "sql", "xml"]],
+    ["php", ["css", "html", "java", "javascript", "json", "php", "sql", "xml"]],
+    ["proto", ["proto"]],
+    ["r", ["r"]],
+    [
+      "ruby",
+      [
+        ...["c", "cpp", "cpp-macro", "css", "glsl", "graphql", "haml", "html", "java", "javascript", "jsx", "lua"],
+        ...["regexp", "ruby", "shellscript", "sql", "tsx", "typescript", "xml", "yaml"],
+      ],
+    ],
+    ["scala", ["scala"]],
+    ["svelte", ["css", "javascript", "postcss", "svelte", "typescript"]],
+    ["swift", ["swift"]],
+    [
+      "vue",
+      [
+        "css",
+        "html",
+        "html-derivative",
+        "javascript",
+        "json",
+        "markdown-vue",
+        "typescript",
+        "vue",
+        "vue-directives",
+        "vue-interpolations",
+        "vue-sfc-style-variable-injection",
+      ],
+    ],
+    ["zig", ["zig"]],
   ];
 
   it.each(loadedFor)("%s highlights with the grammars %j and no others", async (language, grammars) => {
@@ -228,7 +280,37 @@ describe("grammars", () => {
     const markup = await highlight(content, language);
     expect(lineTexts(markup)).toEqual(content.split("\n"));
     expect([...(await loadedGrammarsForTesting())].sort()).toEqual(grammars);
-  });
+  }, GRAMMAR_TEST_TIMEOUT_MS);
+
+  // A line of real code in each language: its keyword gets the keyword colour of the theme.
+  const keywordLines: ReadonlyArray<readonly [Exclude<HighlightLanguage, "text">, string, string]> = [
+    ["c", "return 0;", "return"],
+    ["cpp", "namespace tessarel {}", "namespace"],
+    ["csharp", "public class A {}", "public"],
+    ["go", "func main() {}", "func"],
+    ["java", "public class A {}", "public"],
+    ["kotlin", "fun main() {}", "fun"],
+    ["swift", "func main() {}", "func"],
+    ["php", "<?php if ($a) {}", "if"],
+    ["ruby", "def a; end", "def"],
+    ["lua", "local a = 1", "local"],
+    ["perl", "my $a = 1;", "my"],
+    ["scala", "object A {}", "object"],
+    ["dart", "import 'a.dart';", "import"],
+    ["haskell", "import Data.List", "import"],
+    ["elixir", "defmodule A do end", "defmodule"],
+    ["zig", "const a = 1;", "const"],
+    ["graphql", "query A { b }", "query"],
+    ["proto", 'syntax = "proto3";', "syntax"],
+    ["nix", "let a = 1; in a", "let"],
+  ];
+
+  it.each(keywordLines)("colours %s code: %j", async (language, line, keyword) => {
+    const { highlight } = await freshHighlighter();
+    const markup = await highlight(line, language);
+    expect(lineTexts(markup)).toEqual([line]);
+    expect(lineMarkup(markup, 0)).toMatch(new RegExp(`<span style="color:#FF7B72">\\s*${keyword}</span>`));
+  }, GRAMMAR_TEST_TIMEOUT_MS);
 
   it("needs no loading for JavaScript after HTML brought its grammar", async () => {
     let javascriptImports = 0;

@@ -1,62 +1,87 @@
-// Which language the highlighted preview reads a file in, chosen from the file's name alone. Names are
-// matched in lower case; a name the table does not know is shown as plain text.
+// Which language the preview and the editor read a file in, chosen from the file's name alone. The table below is
+// the one place that says which names and extensions belong to a language; names are matched in lower case and a
+// name the table does not know is shown as plain text.
+
+/** Each language with the whole file names and the extensions (lower case, no dot) that choose it. */
+const LANGUAGE_TABLE = [
+  { id: "bash", extensions: ["bash", "sh", "zsh"], names: [".bashrc", ".bash_profile", ".profile", ".zshrc"] },
+  { id: "batch", extensions: ["bat", "cmd"] },
+  { id: "c", extensions: ["c"] },
+  { id: "cmake", extensions: ["cmake"], names: ["cmakelists.txt"] },
+  // Headers are read as C++, whose grammar reads C headers just as well.
+  { id: "cpp", extensions: ["cpp", "cc", "cxx", "c++", "h", "hh", "hpp", "hxx", "h++", "ipp", "inl", "tpp"] },
+  { id: "csharp", extensions: ["cs", "csx"] },
+  { id: "css", extensions: ["css"] },
+  { id: "csv", extensions: ["csv"] },
+  { id: "dart", extensions: ["dart"] },
+  { id: "diff", extensions: ["diff", "patch"] },
+  { id: "dockerfile", extensions: ["dockerfile"], names: ["dockerfile", "containerfile"] },
+  { id: "elixir", extensions: ["ex", "exs"] },
+  { id: "go", extensions: ["go"] },
+  { id: "graphql", extensions: ["graphql", "graphqls", "gql"] },
+  { id: "haskell", extensions: ["hs"] },
+  { id: "html", extensions: ["htm", "html"] },
+  { id: "ini", extensions: ["ini", "cfg", "conf", "properties"], names: [".editorconfig", ".gitconfig"] },
+  { id: "java", extensions: ["java"] },
+  { id: "javascript", extensions: ["cjs", "js", "mjs"] },
+  // Lock files are read as JSON.
+  { id: "json", extensions: ["json", "lock"] },
+  { id: "jsx", extensions: ["jsx"] },
+  { id: "kotlin", extensions: ["kt", "kts"] },
+  { id: "log", extensions: ["log"] },
+  { id: "lua", extensions: ["lua"] },
+  { id: "make", extensions: ["mk", "mak"], names: ["makefile", "gnumakefile"] },
+  { id: "markdown", extensions: ["md", "markdown"] },
+  { id: "nix", extensions: ["nix"] },
+  { id: "perl", extensions: ["pl", "pm"] },
+  { id: "php", extensions: ["php", "phtml"] },
+  { id: "powershell", extensions: ["ps1", "psm1", "psd1"] },
+  { id: "proto", extensions: ["proto"] },
+  { id: "python", extensions: ["py", "pyi"] },
+  { id: "r", extensions: ["r"] },
+  {
+    id: "ruby",
+    extensions: ["rb", "rake", "gemspec", "ru"],
+    names: ["gemfile", "rakefile", "podfile", "vagrantfile", "brewfile"],
+  },
+  { id: "rust", extensions: ["rs"] },
+  { id: "scala", extensions: ["scala", "sc", "sbt"] },
+  { id: "scss", extensions: ["scss"] },
+  { id: "sql", extensions: ["sql"] },
+  { id: "svelte", extensions: ["svelte"] },
+  { id: "swift", extensions: ["swift"] },
+  { id: "text", extensions: ["txt"] },
+  { id: "toml", extensions: ["toml"] },
+  { id: "tsx", extensions: ["tsx"] },
+  { id: "typescript", extensions: ["ts", "mts", "cts"] },
+  { id: "vue", extensions: ["vue"] },
+  { id: "xml", extensions: ["xml", "svg", "xsd", "xsl"] },
+  { id: "yaml", extensions: ["yaml", "yml"] },
+  { id: "zig", extensions: ["zig"] },
+] as const satisfies ReadonlyArray<{ id: string; extensions: readonly string[]; names?: readonly string[] }>;
 
 /** A language the preview can highlight: one of the carried grammars, or "text" for plain, unstyled lines. */
-export type HighlightLanguage =
-  | "bash"
-  | "batch"
-  | "css"
-  | "csv"
-  | "dockerfile"
-  | "html"
-  | "javascript"
-  | "json"
-  | "jsx"
-  | "log"
-  | "make"
-  | "markdown"
-  | "powershell"
-  | "python"
-  | "rust"
-  | "scss"
-  | "sql"
-  | "toml"
-  | "tsx"
-  | "typescript"
-  | "xml"
-  | "yaml"
-  | "text";
+export type HighlightLanguage = (typeof LANGUAGE_TABLE)[number]["id"];
 
-/** Extension (lower case, no dot) to language. Lock files are read as JSON. A Map, so "constructor" is no key. */
-const languageByExtension: ReadonlyMap<string, HighlightLanguage> = new Map([
-  ["bash", "bash"],
-  ["sh", "bash"],
-  ["bat", "batch"],
-  ["cjs", "javascript"],
-  ["js", "javascript"],
-  ["mjs", "javascript"],
-  ["css", "css"],
-  ["csv", "csv"],
-  ["htm", "html"],
-  ["html", "html"],
-  ["json", "json"],
-  ["lock", "json"],
-  ["jsx", "jsx"],
-  ["log", "log"],
-  ["md", "markdown"],
-  ["ps1", "powershell"],
-  ["py", "python"],
-  ["rs", "rust"],
-  ["scss", "scss"],
-  ["sql", "sql"],
-  ["toml", "toml"],
-  ["ts", "typescript"],
-  ["tsx", "tsx"],
-  ["txt", "text"],
-  ["xml", "xml"],
-  ["yaml", "yaml"],
-  ["yml", "yaml"],
-]);
+/** Every language with a grammar, in table order. */
+export const GRAMMAR_LANGUAGES: readonly Exclude<HighlightLanguage, "text">[] = LANGUAGE_TABLE.map(
+  (entry) => entry.id,
+).filter((id): id is Exclude<HighlightLanguage, "text"> => id !== "text");
+
+interface LanguageEntry {
+  readonly id: HighlightLanguage;
+  readonly extensions: readonly string[];
+  readonly names?: readonly string[];
+}
+
+function indexBy(keys: (entry: LanguageEntry) => readonly string[] | undefined): ReadonlyMap<string, HighlightLanguage> {
+  const entries: readonly LanguageEntry[] = LANGUAGE_TABLE;
+  return new Map(entries.flatMap((entry) => (keys(entry) ?? []).map((key) => [key, entry.id] as const)));
+}
+
+/** Lookups built once from the table. Maps, so "constructor" or "__proto__" is no key. */
+const languageByExtension = indexBy((entry) => entry.extensions);
+const languageByName = indexBy((entry) => entry.names);
 
 /** The last path segment, lower-cased. */
 function fileName(relativePath: string): string {
@@ -71,14 +96,12 @@ export function pathExtension(relativePath: string): string {
 }
 
 /**
- * The language for a file at a project-relative path. Dockerfiles (a name of "dockerfile" or ending in
- * ".dockerfile") and a file named "makefile" go by name; everything else by the part after the name's last dot,
- * or the whole name when it has no dot (so a file named "json" is JSON). A name ending in a dot is plain text,
- * and "Dockerfile.dev" or "Makefile.am" fall to their extension.
+ * The language for a file at a project-relative path: a whole file name the table lists ("Dockerfile",
+ * "CMakeLists.txt", "Gemfile") first, then the part after the name's last dot, or the whole name when it has no
+ * dot (so a file named "json" is JSON). A name ending in a dot is plain text, and "Dockerfile.dev" or
+ * "Makefile.am" fall to their extension.
  */
 export function languageForPath(relativePath: string): HighlightLanguage {
   const name = fileName(relativePath);
-  if (name === "dockerfile" || name.endsWith(".dockerfile")) return "dockerfile";
-  if (name === "makefile") return "make";
-  return languageByExtension.get(pathExtension(name)) ?? "text";
+  return languageByName.get(name) ?? languageByExtension.get(pathExtension(name)) ?? "text";
 }
