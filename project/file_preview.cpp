@@ -8,7 +8,8 @@
 #include <utility>
 
 #include "project/os_error.hpp"
-#include "project/project_paths.hpp"
+#include "project/io_seams.hpp"
+#include "project/project_files.hpp"
 #include "project/unique_fd.hpp"
 #include "project/utf8_text.hpp"
 
@@ -32,15 +33,14 @@ std::string to_decimal(unsigned __int128 value) {
     return digits;
 }
 
-// Reads from the start up to kReadLimit bytes. O_NONBLOCK keeps a file swapped for a pipe after
-// the metadata check from blocking the read forever.
-std::expected<std::string, std::string> read_head(const std::string& path) {
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) return std::unexpected("Could not open file: " + os_error_text(errno));
+// Reads from the start up to kReadLimit bytes, however few bytes each read answers.
+std::expected<std::string, std::string> read_head(int fd) {
     std::string bytes(kReadLimit, '\0');
     std::size_t filled = 0;
+    const auto read_at = seams::read_at.load();
     while (filled < kReadLimit) {
-        const ssize_t n = read(fd.get(), bytes.data() + filled, kReadLimit - filled);
+        const ssize_t n = read_at(fd, bytes.data() + filled, kReadLimit - filled,
+                                  static_cast<off_t>(filled));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::unexpected("Could not read file: " + os_error_text(errno));
         if (n == 0) break;
@@ -48,6 +48,11 @@ std::expected<std::string, std::string> read_head(const std::string& path) {
     }
     bytes.resize(filled);
     return bytes;
+}
+
+std::string nanoseconds_of(const timespec& time) {
+    return to_decimal(static_cast<unsigned __int128>(time.tv_sec) * 1'000'000'000u +
+                      static_cast<unsigned __int128>(time.tv_nsec));
 }
 
 }  // namespace
@@ -68,37 +73,20 @@ std::string_view detect_line_separator(std::string_view text) {
 }
 
 std::expected<std::string, std::string> file_version(const struct stat& metadata) {
-    const timespec modified = metadata.st_mtim;
-    if (modified.tv_sec < 0) {
+    if (metadata.st_mtim.tv_sec < 0) {
         return std::unexpected("File modified time is before the Unix epoch.");
     }
-    const auto nanoseconds = static_cast<unsigned __int128>(modified.tv_sec) * 1'000'000'000u +
-                             static_cast<unsigned __int128>(modified.tv_nsec);
+    // The change time moves on every write and cannot be set back, so a rewrite that restores
+    // the size and the modification time (cp -p, rsync -t, touch -r) still changes the token.
+    const timespec changed =
+        metadata.st_ctim.tv_sec < 0 ? timespec{0, 0} : metadata.st_ctim;
     return std::to_string(static_cast<std::uint64_t>(metadata.st_size)) + ":" +
-           to_decimal(nanoseconds);
+           nanoseconds_of(metadata.st_mtim) + ":" + nanoseconds_of(changed);
 }
 
-std::expected<ProjectFile, std::string> open_project_file(std::string_view root_path,
-                                                          std::string_view relative_path,
-                                                          const char* not_a_file) {
-    auto path = resolve_project_file(root_path, relative_path);
-    if (!path) return std::unexpected(path.error());
-    ProjectFile file{std::move(*path), {}};
-    if (stat(file.path.c_str(), &file.metadata) != 0) {
-        return std::unexpected("Could not read file metadata: " + os_error_text(errno));
-    }
-    if (!S_ISREG(file.metadata.st_mode)) return std::unexpected(not_a_file);
-    return file;
-}
-
-std::expected<FilePreview, std::string> build_file_preview(std::string_view root_path,
-                                                           std::string_view relative_path) {
-    // The size and the modification time come from this one metadata read.
-    const auto file = open_project_file(root_path, relative_path, "Only files can be previewed.");
-    if (!file) return std::unexpected(file.error());
-    const struct stat& metadata = file->metadata;
-
-    auto bytes = read_head(file->path);
+std::expected<FilePreview, std::string> preview_of_open_file(int fd, const struct stat& metadata,
+                                                             std::string_view relative_path) {
+    auto bytes = read_head(fd);
     if (!bytes) return std::unexpected(bytes.error());
     if (looks_binary(*bytes)) return std::unexpected("Binary files cannot be previewed.");
 
@@ -115,6 +103,19 @@ std::expected<FilePreview, std::string> build_file_preview(std::string_view root
     preview.byte_length = static_cast<std::uint64_t>(metadata.st_size);
     preview.relative_path = std::string(relative_path);
     return preview;
+}
+
+std::expected<FilePreview, std::string> build_file_preview(std::string_view root_path,
+                                                           std::string_view relative_path) {
+    auto attempt =
+        open_project_file(root_path, relative_path, O_RDONLY, "Only files can be previewed.");
+    if (!attempt) return std::unexpected(attempt.error());
+    if (attempt->open_error != 0) {
+        return std::unexpected("Could not open file: " + os_error_text(attempt->open_error));
+    }
+    // The size and the modification time come from the one metadata read of the open file.
+    const OpenProjectFile& file = attempt->opened;
+    return preview_of_open_file(file.file.get(), file.metadata, relative_path);
 }
 
 }  // namespace tessarel::project

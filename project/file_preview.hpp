@@ -25,18 +25,7 @@ struct FilePreview {
     bool can_edit = false;
 };
 
-// A project file resolved inside the project with the metadata of one read (following links).
-struct ProjectFile {
-    std::string path;  // canonical
-    struct stat metadata;
-};
-
-// resolve_project_file, then the metadata; fails with `not_a_file` for anything but a regular
-// file (folders, and also pipes, sockets and devices, which could block a read or never end).
-std::expected<ProjectFile, std::string> open_project_file(std::string_view root_path,
-                                                          std::string_view relative_path,
-                                                          const char* not_a_file);
-
+// Opens the file beneath the project root (see project_files.hpp) and reads its preview.
 std::expected<FilePreview, std::string> build_file_preview(std::string_view root_path,
                                                            std::string_view relative_path);
 
@@ -47,7 +36,12 @@ bool looks_binary(std::string_view bytes);
 // "\r\n" if the text holds that pair anywhere, else "\r" if it holds one, else "\n".
 std::string_view detect_line_separator(std::string_view text);
 
-// The size, ":", and the modification time in nanoseconds since 1970.
+// The preview of a file already open, with `metadata` from that open file.
+std::expected<FilePreview, std::string> preview_of_open_file(int fd, const struct stat& metadata,
+                                                             std::string_view relative_path);
+
+// The size, ":", the modification time and ":" the change time, both in nanoseconds since 1970.
+// Opaque to the page, compared whole; a token of the older two-part form never matches.
 std::expected<std::string, std::string> file_version(const struct stat& metadata);
 
 }  // namespace tessarel::project

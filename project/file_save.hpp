@@ -10,10 +10,10 @@
 
 namespace tessarel::project {
 
-// The new bytes go to a temporary file in the same folder, which is flushed to disk, given the
-// old file's permission bits and renamed over the file's canonical path: a crash or a failed
-// write leaves either the old or the new text, never a mix. Saving through a symbolic link
-// inside the project replaces the link's target; the link stays a link.
+// Checks the size, opens the file beneath the root and locks it, checks that it is still the
+// editable text of `expected_version`, and writes `content` by replacing the file or in place
+// (the rule is at the top of file_save.cpp). Saving through a symbolic link inside the project
+// writes the link's target; the link stays a link.
 std::expected<FilePreview, std::string> save_file_text(std::string_view root_path,
                                                        std::string_view relative_path,
                                                        std::string_view content,

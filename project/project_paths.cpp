@@ -31,6 +31,8 @@ struct FreeDeleter {
     void operator()(char* p) const { std::free(p); }
 };
 
+}  // namespace
+
 std::expected<std::string, int> canonical_path(std::string_view path) {
     if (is_malformed(path)) return std::unexpected(EINVAL);
     const std::string text(path);
@@ -38,8 +40,6 @@ std::expected<std::string, int> canonical_path(std::string_view path) {
     if (!resolved) return std::unexpected(errno);
     return std::string(resolved.get());
 }
-
-}  // namespace
 
 std::expected<void, std::string> validate_project_root(std::string_view root_path) {
     struct stat info {};

@@ -21,6 +21,9 @@ std::expected<std::string, std::string> relative_path_of(std::string_view root_p
 std::expected<std::string, std::string> resolve_project_file(std::string_view root_path,
                                                              std::string_view relative_path);
 
+// The path with every link, "." and ".." resolved, or the error number.
+std::expected<std::string, int> canonical_path(std::string_view path);
+
 // Whether `path` is `root` or lies below it, comparing whole components (so /a/proj-other is not
 // inside /a/proj). Both must be canonical.
 bool is_within(std::string_view root, std::string_view path);

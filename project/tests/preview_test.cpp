@@ -88,18 +88,43 @@ TEST(FilePreview, TextsDecodeAsUtf8WithReplacement) {
     EXPECT_EQ(utf8->relative_path, "utf8.txt");
 }
 
-TEST(FilePreview, VersionIsSizeAndNanosecondModificationTime) {
+std::string change_time_of(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return "no metadata";
+    return std::to_string(static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL +
+                          info.st_ctim.tv_nsec);
+}
+
+TEST(FilePreview, VersionIsSizeModificationTimeAndChangeTime) {
     TempProject project;
     project.write_file("v.txt", "12345");
-    set_mtime(project.path("v.txt"), 1700000000, 123456789);
-    EXPECT_EQ(build_file_preview(project.root(), "v.txt")->version, "5:1700000000123456789");
-    EXPECT_EQ(build_file_preview(project.root(), "v.txt")->version, "5:1700000000123456789");
-    set_mtime(project.path("v.txt"), 1700000000, 123456790);
-    EXPECT_EQ(build_file_preview(project.root(), "v.txt")->version, "5:1700000000123456790");
-    set_mtime(project.path("v.txt"), 0, 7);
-    EXPECT_EQ(build_file_preview(project.root(), "v.txt")->version, "5:7");
-    set_mtime(project.path("v.txt"), -1, 0);
+    const std::string path = project.path("v.txt");
+    set_mtime(path, 1700000000, 123456789);
+    const std::string first = build_file_preview(project.root(), "v.txt")->version;
+    EXPECT_EQ(first, "5:1700000000123456789:" + change_time_of(path));
+    EXPECT_EQ(build_file_preview(project.root(), "v.txt")->version, first);
+    set_mtime(path, 0, 7);
+    EXPECT_EQ(build_file_preview(project.root(), "v.txt")->version, "5:7:" + change_time_of(path));
+    set_mtime(path, -1, 0);
     EXPECT_EQ(error_of(project.root(), "v.txt"), "File modified time is before the Unix epoch.");
+}
+
+// cp -p, rsync -t and touch -r put the size and the modification time back; the token still moves.
+TEST(FilePreview, VersionMovesWhenSizeAndModificationTimeArePutBack) {
+    TempProject project;
+    project.write_file("v.txt", "first");
+    set_mtime(project.path("v.txt"), 1700000000, 5);
+    const std::string before = build_file_preview(project.root(), "v.txt")->version;
+    // The change time has a clock tick's resolution: wait until it has moved on.
+    for (const std::string start = change_time_of(project.path("v.txt"));;) {
+        project.write_file("probe", "x");
+        if (change_time_of(project.path("probe")) != start) break;
+    }
+    project.write_file("v.txt", "other");
+    set_mtime(project.path("v.txt"), 1700000000, 5);
+    const std::string after = build_file_preview(project.root(), "v.txt")->version;
+    EXPECT_TRUE(after.starts_with("5:1700000000000000005:")) << after;
+    EXPECT_NE(after, before);
 }
 
 TEST(FilePreview, RefusesWhatIsNotAFile) {
