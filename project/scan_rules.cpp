@@ -37,6 +37,8 @@ bool is_ignored_folder_name(std::string_view name) {
 }
 
 bool is_ignored_file_name(std::string_view name) {
+    // A save's temporary file, which exists for a moment beside the file it replaces.
+    if (name.starts_with(".tessarel-save-")) return true;
     return contains(kIgnoredFileNames, name);
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <thread>
 
+#include "project/io_seams.hpp"
 #include "project/lower_case.hpp"
 #include "project/os_error.hpp"
 #include "project/ignore_rules.hpp"
@@ -102,7 +103,7 @@ std::uint32_t size32(std::size_t n) {
 // The entry's kind from the listing; only a file system that reports none costs a metadata read
 // (which does not follow links).
 std::expected<unsigned char, std::string> entry_kind(int folder_fd, const dirent64& record) {
-    if (record.d_type != DT_UNKNOWN) return record.d_type;
+    if (record.d_type != DT_UNKNOWN && !seams::listing_without_types) return record.d_type;
     struct stat info {};
     if (fstatat(folder_fd, record.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::unexpected(os_error_text(errno));

@@ -30,6 +30,9 @@ TEST(Utf8Text, ReplacesEachMaximalIllFormedSubpart) {
          kFffd + "A"},
         {"\xF0\x9F\x98", kFffd},
         {"\xC0\xAF", kFffd + kFffd},                          // overlong: never a valid start
+        {"\xE0\x80\x80", kFffd + kFffd + kFffd},              // overlong three-byte forms
+        {"\xE0\x9F\xBF", kFffd + kFffd + kFffd},
+        {"\xE0\xA0\x80", "\xE0\xA0\x80"},                    // the first that is not
         {"\xED\xA0\x80", kFffd + kFffd + kFffd},              // surrogate
         {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // above U+10FFFF
         {"\x80\x80", kFffd + kFffd},
