@@ -80,9 +80,12 @@ std::string attribute(const std::string& path, const char* name) {
                  : std::string(value, static_cast<std::size_t>(n));
 }
 
-void set_attribute(const std::string& path, const char* name, const std::string& value) {
-    ASSERT_EQ(setxattr(path.c_str(), name, value.data(), value.size(), 0), 0)
-        << name << ": " << std::strerror(errno);
+// False where the file system keeps no such attributes (user attributes on a memory file
+// system before Linux 6.6).
+bool set_attribute(const std::string& path, const char* name, const std::string& value) {
+    if (setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0) return true;
+    EXPECT_TRUE(errno == ENOTSUP || errno == EOPNOTSUPP) << name << ": " << std::strerror(errno);
+    return false;
 }
 
 void write_text(const std::string& path, const std::string& text) {
@@ -119,9 +122,11 @@ TEST(SaveKeepsTheFile, ReplacesAndCarriesOwnerGroupModeAndAttributes) {
         SCOPED_TRACE(root);
         const std::string path = root + "/a.txt";
         write_text(path, "old\n");
-        set_attribute(path, "user.origin", "kept");
-        set_attribute(path, "system.posix_acl_access", acl_with_nobody());
-        if (is_root()) ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+        const bool user_attributes = set_attribute(path, "user.origin", "kept");
+        const bool acls = set_attribute(path, "system.posix_acl_access", acl_with_nobody());
+        if (is_root()) {
+            ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+        }
         ASSERT_EQ(chmod(path.c_str(), 0640), 0);  // after the ACL: the group bits are its mask
         const struct stat before = metadata_of(path);
         const std::string acl = attribute(path, "system.posix_acl_access");
@@ -132,9 +137,13 @@ TEST(SaveKeepsTheFile, ReplacesAndCarriesOwnerGroupModeAndAttributes) {
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
-        EXPECT_EQ(attribute(path, "user.origin"), "kept");
-        EXPECT_EQ(attribute(path, "system.posix_acl_access"), acl);
-        EXPECT_EQ(acl.size(), acl_with_nobody().size());
+        if (user_attributes) {
+            EXPECT_EQ(attribute(path, "user.origin"), "kept");
+        }
+        if (acls) {
+            EXPECT_EQ(attribute(path, "system.posix_acl_access"), acl);
+            EXPECT_EQ(acl.size(), acl_with_nobody().size());
+        }
         EXPECT_EQ(names_in(root), std::vector<std::string>{"a.txt"});
     }
 }
@@ -160,8 +169,12 @@ TEST(SaveKeepsTheFile, WritesInPlaceWhereReplacingWouldChangeTheFile) {
         TempProject project;
         project.write_file("dir/a.txt", "the old text, longer than the new\n");
         const std::string path = project.path("dir/a.txt");
-        if (c.hard_link) ASSERT_EQ(link(path.c_str(), project.path("dir/b.txt").c_str()), 0);
-        if (is_root()) ASSERT_EQ(chown(path.c_str(), c.file_owner, c.file_owner), 0);
+        if (c.hard_link) {
+            ASSERT_EQ(link(path.c_str(), project.path("dir/b.txt").c_str()), 0);
+        }
+        if (is_root()) {
+            ASSERT_EQ(chown(path.c_str(), c.file_owner, c.file_owner), 0);
+        }
         ASSERT_EQ(chmod(path.c_str(), c.file_mode), 0);
         ASSERT_EQ(chmod(project.path("dir").c_str(), c.folder_mode), 0);
         const struct stat before = metadata_of(path);
@@ -178,7 +191,9 @@ TEST(SaveKeepsTheFile, WritesInPlaceWhereReplacingWouldChangeTheFile) {
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(project.read_file("dir/a.txt"), "new\n");
-        if (c.hard_link) EXPECT_EQ(project.read_file("dir/b.txt"), "new\n");
+        if (c.hard_link) {
+            EXPECT_EQ(project.read_file("dir/b.txt"), "new\n");
+        }
         chmod(project.path("dir").c_str(), 0755);
         EXPECT_EQ(names_in(project.path("dir")).size(), c.hard_link ? 2u : 1u);
     }
@@ -211,7 +226,7 @@ TEST(SaveKeepsTheFile, AnUnprivilegedSaveOfItsOwnFileReplacesIt) {
         ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
     }
     ASSERT_EQ(chmod(path.c_str(), 0604), 0);
-    set_attribute(path, "user.note", "x");
+    const bool user_attributes = set_attribute(path, "user.note", "x");
     const struct stat before = metadata_of(path);
     const std::string version = version_of(project.root(), "dir/a.txt");
     EXPECT_EQ(testing::as_unprivileged_user([&] {
@@ -223,7 +238,9 @@ TEST(SaveKeepsTheFile, AnUnprivilegedSaveOfItsOwnFileReplacesIt) {
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
-    EXPECT_EQ(attribute(path, "user.note"), "x");
+    if (user_attributes) {
+        EXPECT_EQ(attribute(path, "user.note"), "x");
+    }
     EXPECT_EQ(names_in(project.path("dir")), std::vector<std::string>{"a.txt"});
 }
 
@@ -233,7 +250,9 @@ TEST(SaveKeepsTheFile, AReadOnlyFileInAWritableFolderStaysRefused) {
     TempProject project;
     project.write_file("dir/ro.txt", "keep");
     const std::string path = project.path("dir/ro.txt");
-    if (is_root()) ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    if (is_root()) {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    }
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     ASSERT_EQ(chmod(project.path("dir").c_str(), 0777), 0);
     const std::string version = version_of(project.root(), "dir/ro.txt");
