@@ -177,7 +177,7 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       let page = await pageShows(app, "the search view", (s) => s.list === "Search results");
       assert.deepEqual(
         { kicker: page.kicker, groups: page.groupResults, results: page.results },
-        { kicker: "2 matches", groups: ["Docs bundle | 2 paths, 1 path matches"], results: ["docs/guide.md"] },
+        { kicker: "2 matches", groups: ["Docs bundle | 2 paths, 1 path match"], results: ["docs/guide.md"] },
       );
 
       // A group result adds its paths; a folder result is selected by a click, not expanded.

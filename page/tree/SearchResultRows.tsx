@@ -5,12 +5,14 @@ import type { ProjectNode } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { NodeIcon } from "./NodeIcon";
 import { isFirstClick } from "./clickCount";
+import { matchRangeIn } from "./treeOps";
 
 /** "3 paths, 2 path matches, 1 missing": the small line of a path-group result. */
 export function pathGroupMatchSummary(match: PathGroupMatch): string {
   const count = match.group.paths.length;
   let text = `${count} ${count === 1 ? "path" : "paths"}`;
-  if (match.matchingPathCount > 0) text += `, ${match.matchingPathCount} path matches`;
+  const matching = match.matchingPathCount;
+  if (matching > 0) text += `, ${matching} path ${matching === 1 ? "match" : "matches"}`;
   if (match.missingPathCount > 0) text += `, ${match.missingPathCount} missing`;
   return text;
 }
@@ -39,8 +41,22 @@ export const PathGroupResultRow = memo(function PathGroupResultRow({
   );
 });
 
+/** The path with the part that matched the query marked. */
+function MarkedPath({ path, query }: { path: string; query: string }) {
+  const range = matchRangeIn(path, query);
+  if (!range) return <span>{path}</span>;
+  return (
+    <span>
+      {path.slice(0, range.start)}
+      <mark className="search-match">{path.slice(range.start, range.end)}</mark>
+      {path.slice(range.end)}
+    </span>
+  );
+}
+
 export interface NodeResultRowProps {
   node: ProjectNode;
+  query: string;
   isSelected: boolean;
   onToggleSelect: (node: ProjectNode) => void;
   onPreviewFile: (node: ProjectNode) => void;
@@ -49,6 +65,7 @@ export interface NodeResultRowProps {
 
 export const NodeResultRow = memo(function NodeResultRow({
   node,
+  query,
   isSelected,
   onToggleSelect,
   onPreviewFile,
@@ -68,7 +85,7 @@ export const NodeResultRow = memo(function NodeResultRow({
       onContextMenu={(event) => onOpenContextMenu(node, event)}
     >
       <NodeIcon name={node.name} relativePath={node.relativePath} isDirectory={node.isDirectory} isOpen={false} size={16} />
-      <span>{node.relativePath}</span>
+      <MarkedPath path={node.relativePath} query={query} />
     </button>
   );
 });

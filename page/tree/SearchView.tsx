@@ -12,6 +12,8 @@ import { visibleWindow } from "./visibleRows";
 const RESULT_ROW_HEIGHT = 30;
 
 export interface SearchViewProps {
+  /** The search box's text, for marking what matched in each row. */
+  query: string;
   searchResults: readonly ProjectNode[];
   pathGroupResults: readonly PathGroupMatch[];
   selectedSet: ReadonlySet<string>;
@@ -22,6 +24,9 @@ export interface SearchViewProps {
   /** The panel's last measured metrics, so that mounting builds only the rows in view at once. */
   viewportMemory?: ViewportMemory;
 }
+
+/** "1 match", "12 matches". */
+export const matchCountText = (count: number): string => `${count} ${count === 1 ? "match" : "matches"}`;
 
 export function SearchView(props: SearchViewProps) {
   const { searchResults, pathGroupResults, selectedSet } = props;
@@ -35,7 +40,9 @@ export function SearchView(props: SearchViewProps) {
   const shown = searchResults.slice(rowWindow.start, rowWindow.end);
   return (
     <section ref={scrollRef} className="tree-list" aria-label="Search results">
-      <div className="panel-kicker">{total} matches</div>
+      <div className="panel-kicker" role="status">
+        {matchCountText(total)}
+      </div>
       {total === 0 ? (
         <div className="inline-empty">No matches found.</div>
       ) : (
@@ -51,6 +58,7 @@ export function SearchView(props: SearchViewProps) {
               <NodeResultRow
                 key={slot}
                 node={node}
+                query={props.query}
                 isSelected={selectedSet.has(node.relativePath)}
                 onToggleSelect={props.onToggleSelect}
                 onPreviewFile={props.onPreviewFile}

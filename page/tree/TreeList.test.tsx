@@ -77,7 +77,7 @@ describe("TreeList: what is shown", () => {
   it("counts the matches and says when there are none", () => {
     const { rerender, props } = renderList({ query: "app", searchResults: [appTs] });
     const results = screen.getByRole("region", { name: "Search results" });
-    expect(within(results).getByText("1 matches")).toHaveClass("panel-kicker");
+    expect(within(results).getByText("1 match")).toHaveClass("panel-kicker");
     rerender(<TreeList {...props} searchResults={[]} />);
     expect(screen.getByText("0 matches")).toBeInTheDocument();
     expect(screen.getByText("No matches found.")).toHaveClass("inline-empty");
@@ -151,7 +151,7 @@ describe("TreeList: search view", () => {
     const rows = screen.getAllByRole("button");
     expect(rows.map((row) => row.getAttribute("title"))).toEqual(["Add api path group", "src", "src/app.ts"]);
     expect(rows[0]).toHaveClass("search-result-row path-group-result-row");
-    expect(rows[0]).toHaveTextContent("api3 paths, 1 path matches, 1 missing");
+    expect(rows[0]).toHaveTextContent("api3 paths, 1 path match, 1 missing");
     expect(rows[2]).toHaveTextContent("src/app.ts");
     await userEvent.click(rows[0] as HTMLElement);
     expect(props.onApplyPathGroup).toHaveBeenCalledWith(groupMatch.group);
@@ -160,9 +160,17 @@ describe("TreeList: search view", () => {
   it.each([
     [{ matchingPathCount: 0, missingPathCount: 0 }, "api1 path"],
     [{ matchingPathCount: 2, missingPathCount: 0 }, "api1 path, 2 path matches"],
+    [{ matchingPathCount: 1, missingPathCount: 1 }, "api1 path, 1 path match, 1 missing"],
   ])("writes the counts of a group result %o", (counts, text) => {
     renderList({ query: "a", pathGroupResults: [{ group: group("api", [appTs]), ...counts }] });
     expect(screen.getByTitle("Add api path group")).toHaveTextContent(text, { normalizeWhitespace: false });
+  });
+
+  it("marks the part of each result's path that matched", () => {
+    renderList({ query: "APP", searchResults: [appTs] });
+    const row = screen.getByTitle("src/app.ts");
+    expect(row).toHaveTextContent("src/app.ts");
+    expect(within(row).getByText("app", { selector: "mark" })).toHaveClass("search-match");
   });
 
   it("selects a folder result on a click without expanding it, and previews only files", async () => {

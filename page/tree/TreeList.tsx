@@ -66,6 +66,7 @@ export function TreeList(props: TreeListProps) {
   if (props.query.trim() !== "") {
     return (
       <SearchView
+        query={props.query}
         searchResults={props.searchResults}
         pathGroupResults={props.pathGroupResults}
         selectedSet={selectedSet}

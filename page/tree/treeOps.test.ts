@@ -10,6 +10,7 @@ import {
   isSearchPrepared,
   prepareSearch,
   removeSelection,
+  matchRangeIn,
   searchTree,
   toggleInSet,
   toggleSelection,
@@ -132,14 +133,15 @@ describe("searchTree", () => {
   it.each([
     ["   ", []],
     ["", []],
-    ["SRC", ["src", "src/components", "src/components/Menu.html", "src/components/my file.ts", "src/.cache", "src/.cache/x", "src/app.ts"]],
+    // The folder named so first, then matches in folders only, shorter paths first, ties in tree order.
+    ["SRC", ["src", "src/.cache", "src/app.ts", "src/.cache/x", "src/components", "src/components/Menu.html", "src/components/my file.ts"]],
     ["README.MD", ["readme.md"]],
     ["  readme ", ["readme.md"]],
     ["my file", ["src/components/my file.ts"]],
     ["my  file", []],
     ["src/comp", ["src/components", "src/components/Menu.html", "src/components/my file.ts"]],
     ["workflows", [".github/workflows", ".github/workflows/ci.yml"]],
-    ["env", ["config.env.local", ".env"]],
+    ["env", [".env", "config.env.local"]],
     ["nothing-like-this", []],
   ])("%j finds %j", (query, expected) => {
     expect(paths(searchTree(tree, query))).toEqual(expected);
@@ -150,7 +152,29 @@ describe("searchTree", () => {
     expect(searchTree([odd], "special")).toEqual([odd]);
   });
 
-  it("finds exactly what a plain walk over every node finds, in a large tree", () => {
+  it("ranks an exact name, then a name's start, then inside a name, then folders only; shorter paths first", () => {
+    const nodes = [
+      folder("Documentation", [
+        folder("Documentation/process", [
+          file("Documentation/process/maintainers.rst"),
+          file("Documentation/process/sub-maintainers.txt"),
+        ]),
+      ]),
+      folder("tools", [folder("tools/maintainers", [file("tools/maintainers/x")])]),
+      file("MAINTAINERS"),
+      file("maintainers.old"),
+    ];
+    expect(paths(searchTree(nodes, "Maintainers"))).toEqual([
+      "MAINTAINERS",
+      "tools/maintainers",
+      "maintainers.old",
+      "Documentation/process/maintainers.rst",
+      "Documentation/process/sub-maintainers.txt",
+      "tools/maintainers/x",
+    ]);
+  });
+
+  it("finds exactly what a plain walk over every node finds, ranked, in a large tree", () => {
     const large = generateTree(5000);
     const everyNode: ProjectNode[] = [];
     const visit = (nodes: readonly ProjectNode[]) => {
@@ -162,9 +186,13 @@ describe("searchTree", () => {
     visit(large);
     for (const query of ["e", "Button", "src/", "-4", ".ts", "/.", "z", "schema-4999", "nothing"]) {
       const q = query.toLowerCase();
-      const expected = everyNode.filter(
-        (node) => node.name.toLowerCase().includes(q) || node.relativePath.toLowerCase().includes(q),
-      );
+      const rank = (node: ProjectNode) => {
+        const name = node.name.toLowerCase();
+        return name === q ? 0 : name.startsWith(q) ? 1 : name.includes(q) ? 2 : 3;
+      };
+      const expected = everyNode
+        .filter((node) => node.name.toLowerCase().includes(q) || node.relativePath.toLowerCase().includes(q))
+        .sort((a, b) => rank(a) - rank(b) || a.relativePath.length - b.relativePath.length);
       expect(searchTree(large, query)).toEqual(expected);
     }
   });
@@ -194,13 +222,29 @@ describe("searchTree", () => {
   it("returns the tree's own nodes, each once", () => {
     const results = searchTree(tree, "s");
     expect(new Set(results).size).toBe(results.length);
-    expect(results[0]).toBe(findNode(tree, ".github/workflows"));
+    expect(results[0]).toBe(findNode(tree, "src"));
   });
 
   it("sees a new tree list, not an older one's names", () => {
     const first = [file("alpha")];
     expect(paths(searchTree(first, "alpha"))).toEqual(["alpha"]);
     expect(paths(searchTree([file("beta")], "alpha"))).toEqual([]);
+  });
+});
+
+describe("matchRangeIn", () => {
+  it.each([
+    ["src/components/Menu.html", "menu", { start: 15, end: 19 }],
+    // The name's match is marked, not the folder's.
+    ["menu/Menu.html", "MENU", { start: 5, end: 9 }],
+    ["src/components/Menu.html", "src/comp", { start: 0, end: 8 }],
+    ["src/components/Menu.html", "  html ", { start: 20, end: 24 }],
+    ["src/app.ts", "nothing", null],
+    ["src/app.ts", "  ", null],
+    // Lower-casing changes the length: no place can be given.
+    ["İstanbul.txt", "txt", null],
+  ])("%j with %j marks %j", (path, query, expected) => {
+    expect(matchRangeIn(path, query)).toEqual(expected);
   });
 });
 

@@ -201,35 +201,125 @@ function segmentAt(starts: Int32Array, offset: number, from: number): number {
   return low;
 }
 
-// Indices of the matching nodes of the search under way; a list of the final length is then
-// filled from it, which a long result list needs far less time for than growing one.
+// Indices of the matching nodes of the search under way, then their ranks; a list of the final
+// length is then filled from them, which a long result list needs far less time for than growing one.
 let matchScratch = new Int32Array(0);
+let keyScratch = new Int32Array(0);
 
 function matches(node: ProjectNode, needle: string): boolean {
   return node.name.toLowerCase().includes(needle) || node.relativePath.toLowerCase().includes(needle);
 }
 
+/** How well a node matches, best first: its whole name, its name's start, inside its name, its folders only. */
+const MatchRank = { ExactName: 0, NamePrefix: 1, InName: 2, InFolders: 3 } as const;
+type MatchRank = (typeof MatchRank)[keyof typeof MatchRank];
+const RANK_COUNT = 4;
+/** Paths longer than this rank as this long; no real path is. */
+const LONGEST_RANKED_PATH = 4095;
+
+/** The rank of a match of `needle` in one segment of the search text, read where it lies: no copy is made. */
+function rankInSegment(text: string, start: number, end: number, needle: string): MatchRank {
+  const firstBreak = text.indexOf(SEPARATOR, start);
+  let nameStart: number;
+  let nameEnd: number;
+  if (firstBreak === end - 1) {
+    nameStart = text.lastIndexOf("/", firstBreak - 1) + 1;
+    if (nameStart < start) nameStart = start;
+    nameEnd = firstBreak;
+  } else {
+    nameStart = firstBreak + 1;
+    nameEnd = end - 1;
+  }
+  if (!text.startsWith(needle, nameStart)) {
+    const at = text.indexOf(needle, nameStart);
+    return at !== -1 && at + needle.length <= nameEnd ? MatchRank.InName : MatchRank.InFolders;
+  }
+  return nameEnd - nameStart === needle.length ? MatchRank.ExactName : MatchRank.NamePrefix;
+}
+
+/** The rank of a node's match of an already lower-cased query, for nodes matched without the search text. */
+function rankOfNode(node: ProjectNode, needle: string): MatchRank {
+  const name = node.name.toLowerCase();
+  if (name === needle) return MatchRank.ExactName;
+  if (name.startsWith(needle)) return MatchRank.NamePrefix;
+  return name.includes(needle) ? MatchRank.InName : MatchRank.InFolders;
+}
+
 /**
- * Every node, in pre-order at all depths, whose lower-cased name or relative path contains the
- * trimmed, lower-cased query. A blank query finds nothing.
+ * Orders `count` matches (node indices in `order`, their sort keys in `keys`) by key, ties in their
+ * pre-order: a counting sort, so a query that matches most of a large tree stays linear.
+ */
+function sortByKey(order: Int32Array, keys: Int32Array, count: number): Int32Array {
+  const buckets = new Int32Array(RANK_COUNT * (LONGEST_RANKED_PATH + 1) + 1);
+  for (let i = 0; i < count; i += 1) {
+    const bucket = (keys[i] as number) + 1;
+    buckets[bucket] = (buckets[bucket] as number) + 1;
+  }
+  for (let i = 1; i < buckets.length; i += 1) buckets[i] = (buckets[i] as number) + (buckets[i - 1] as number);
+  const sorted = new Int32Array(count);
+  for (let i = 0; i < count; i += 1) {
+    const key = keys[i] as number;
+    const place = buckets[key] as number;
+    sorted[place] = order[i] as number;
+    buckets[key] = place + 1;
+  }
+  return sorted;
+}
+
+const sortKey = (rank: MatchRank, pathLength: number): number =>
+  rank * (LONGEST_RANKED_PATH + 1) + Math.min(pathLength, LONGEST_RANKED_PATH);
+
+/**
+ * Every node at all depths whose lower-cased name or relative path contains the trimmed,
+ * lower-cased query, best first: an exact name, then a name that starts with the query, then a
+ * name that holds it, then a match in the folder part of the path only; within each, shorter
+ * paths first, then pre-order. A blank query finds nothing.
  */
 export function searchTree(tree: Tree, query: string): ProjectNode[] {
   const needle = query.trim().toLowerCase();
   if (needle === "") return [];
   const { nodes, starts, text } = searchIndexOf(tree);
-  if (needle.includes(SEPARATOR)) return nodes.filter((node) => matches(node, needle));
-  if (matchScratch.length < nodes.length) matchScratch = new Int32Array(nodes.length);
+  if (needle.includes(SEPARATOR)) {
+    const found = nodes.filter((node) => matches(node, needle));
+    const order = Int32Array.from(found.keys());
+    const keys = Int32Array.from(found, (node) => sortKey(rankOfNode(node, needle), node.relativePath.length));
+    return Array.from(sortByKey(order, keys, found.length), (i) => found[i] as ProjectNode);
+  }
+  if (matchScratch.length < nodes.length) {
+    matchScratch = new Int32Array(nodes.length);
+    keyScratch = new Int32Array(nodes.length);
+  }
   let count = 0;
   let index = 0;
   for (let at = text.indexOf(needle); at !== -1; ) {
     index = segmentAt(starts, at, index);
-    matchScratch[count++] = index;
+    const start = starts[index] as number;
+    const end = index + 1 < starts.length ? (starts[index + 1] as number) : text.length;
+    matchScratch[count] = index;
+    keyScratch[count] = sortKey(rankInSegment(text, start, end, needle), (nodes[index] as ProjectNode).relativePath.length);
+    count += 1;
     if (index + 1 >= starts.length) break;
-    at = text.indexOf(needle, starts[index + 1]);
+    at = text.indexOf(needle, end);
   }
+  const sorted = sortByKey(matchScratch, keyScratch, count);
   const results = new Array<ProjectNode>(count);
-  for (let i = 0; i < count; i += 1) results[i] = nodes[matchScratch[i] as number] as ProjectNode;
+  for (let i = 0; i < count; i += 1) results[i] = nodes[sorted[i] as number] as ProjectNode;
   return results;
+}
+
+/**
+ * Where to mark a match of the query in a relative path: the first match inside the name when
+ * there is one, else the first in the path; null when there is none or when lower-casing changes
+ * the path's length (some letters lower-case to two), so that places cannot be mapped back.
+ */
+export function matchRangeIn(relativePath: string, query: string): { start: number; end: number } | null {
+  const needle = query.trim().toLowerCase();
+  const path = relativePath.toLowerCase();
+  if (needle === "" || path.length !== relativePath.length) return null;
+  const nameStart = path.lastIndexOf("/") + 1;
+  let start = path.indexOf(needle, nameStart);
+  if (start === -1) start = path.indexOf(needle);
+  return start === -1 ? null : { start, end: start + needle.length };
 }
 
 /** A copy of the set with value removed when present and added otherwise. */
