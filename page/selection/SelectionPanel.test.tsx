@@ -114,4 +114,23 @@ describe("SelectionPanel", () => {
     );
     expect(data.get("text/plain")).toBe("src/app.ts");
   });
+
+  it("builds only the selected rows in view and follows the scroll", () => {
+    const many = Array.from({ length: 5_000 }, (_, index) => ({ ...appTs, relativePath: `src/f-${index}.ts` }));
+    const { container } = renderPanel({ paths: many });
+    expect(screen.getByText("5000 paths")).toBeInTheDocument();
+    const list = container.querySelector(".selected-list") as HTMLElement;
+    expect(list.querySelectorAll(".selected-item").length).toBeLessThanOrEqual(80);
+    // jsdom has no layout: give the list the size and scroll offset a browser would.
+    Object.defineProperty(list, "clientHeight", { configurable: true, value: 320 });
+    Object.defineProperty(list, "scrollTop", { configurable: true, value: 4_000 * 32 });
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      return DOMRect.fromRect({ y: this === list ? 0 : -4_000 * 32, height: 32 });
+    });
+    fireEvent.scroll(list);
+    expect(list.querySelector('[aria-label="Remove src/f-4005.ts"]')).not.toBeNull();
+    expect(list.querySelector('[aria-label="Remove src/f-0.ts"]')).toBeNull();
+    expect(list.querySelectorAll(".selected-item").length).toBeLessThan(40);
+    vi.restoreAllMocks();
+  });
 });

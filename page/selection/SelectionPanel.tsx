@@ -1,9 +1,12 @@
 // The right-hand column: the selected paths with the copy controls, the path groups beneath, and
 // the place of the prompt composer, which receives the latest insert request.
-import { useState, type ReactNode } from "react";
+import { memo, useState, type ReactNode } from "react";
 import { Copy, Trash, X } from "lucide-react";
 import type { SelectedPath } from "../shared/types";
 import { NodeIcon } from "../tree/NodeIcon";
+import { Spacer } from "../tree/Spacer";
+import { useViewportMetrics } from "../tree/useViewportMetrics";
+import { visibleWindow } from "../tree/visibleRows";
 import { CopyFormatSelect } from "./CopyFormatSelect";
 import type { CopyFormat } from "./copyFormats";
 import type { InsertRequest } from "./insertRequest";
@@ -28,7 +31,10 @@ export interface SelectionPanelProps {
   renderComposer?: (insertRequest: InsertRequest | null) => ReactNode;
 }
 
-function SelectedItem({
+/** Height of a selected row before one has been measured. */
+const SELECTED_ROW_HEIGHT = 32;
+
+const SelectedItem = memo(function SelectedItem({
   path,
   onInsert,
   onRemove,
@@ -69,6 +75,38 @@ function SelectedItem({
       </button>
     </div>
   );
+});
+
+/** The rows of the selection: only those in view are built, spacers stand for the rest. */
+function SelectedList({
+  paths,
+  onInsert,
+  onRemove,
+}: {
+  paths: readonly SelectedPath[];
+  onInsert: (path: SelectedPath) => void;
+  onRemove: (relativePath: string) => void;
+}) {
+  const { scrollRef, blockRef, metrics } = useViewportMetrics(SELECTED_ROW_HEIGHT, ".selected-item");
+  const rowWindow = visibleWindow(paths.length, metrics);
+  return (
+    <div
+      ref={(element) => void (scrollRef.current = element)}
+      className="selected-list"
+      role="list"
+      aria-label="Selected paths"
+    >
+      <div ref={(element) => void (blockRef.current = element)}>
+        {rowWindow.start > 0 && <Spacer rows={rowWindow.start} rowHeight={metrics.rowHeight} />}
+        {paths.slice(rowWindow.start, rowWindow.end).map((path) => (
+          <SelectedItem key={path.relativePath} path={path} onInsert={onInsert} onRemove={onRemove} />
+        ))}
+        {rowWindow.end < paths.length && (
+          <Spacer rows={paths.length - rowWindow.end} rowHeight={metrics.rowHeight} />
+        )}
+      </div>
+    </div>
+  );
 }
 
 function idleStatus(count: number): string {
@@ -80,8 +118,10 @@ export function SelectionPanel(props: SelectionPanelProps) {
   const [insertRequest, setInsertRequest] = useState<InsertRequest | null>(null);
   const isEmpty = paths.length === 0;
 
-  const publishInsert = (path: SelectedPath) =>
-    setInsertRequest((previous) => ({ id: (previous?.id ?? 0) + 1, path }));
+  // One function for the panel's life, so that the rows in view are not built again on every tick.
+  const [publishInsert] = useState(
+    () => (path: SelectedPath) => setInsertRequest((previous) => ({ id: (previous?.id ?? 0) + 1, path })),
+  );
 
   return (
     <aside className="selected-panel">
@@ -109,11 +149,7 @@ export function SelectionPanel(props: SelectionPanelProps) {
             <div className="inline-empty">Selection is empty.</div>
           </div>
         ) : (
-          <div className="selected-list" role="list" aria-label="Selected paths">
-            {paths.map((path) => (
-              <SelectedItem key={path.relativePath} path={path} onInsert={publishInsert} onRemove={props.onRemove} />
-            ))}
-          </div>
+          <SelectedList paths={paths} onInsert={publishInsert} onRemove={props.onRemove} />
         )}
         <div className="copy-controls">
           <CopyFormatSelect value={props.format} onChange={props.onFormatChange} />

@@ -2,6 +2,7 @@
 // names and ids, saving by name, applying to the selection and searching.
 import { isRecord, readStoredJson, writeStoredJson, type StorageLike } from "../shared/storage";
 import type { SelectedPath } from "../shared/types";
+import { appendSelected } from "../tree/selectionIndex";
 
 export interface PathGroup {
   readonly id: string;
@@ -142,15 +143,8 @@ export function removePathGroup(groups: readonly PathGroup[], id: string): PathG
 }
 
 /** The selection followed by the group's stored paths that it does not list yet. */
-export function applyPathGroup(selection: readonly SelectedPath[], group: PathGroup): SelectedPath[] {
-  const listed = new Set(selection.map((entry) => entry.relativePath));
-  const result = [...selection];
-  for (const path of group.paths) {
-    if (listed.has(path.relativePath)) continue;
-    listed.add(path.relativePath);
-    result.push(path);
-  }
-  return result;
+export function applyPathGroup(selection: readonly SelectedPath[], group: PathGroup): readonly SelectedPath[] {
+  return appendSelected(selection, group.paths);
 }
 
 /** How many of the group's paths the present set lacks; 0 when there is no tree (an empty set). */

@@ -12,6 +12,7 @@ import {
   toggleSelection,
   toSelectedPath,
 } from "../tree/treeOps";
+import { appendSelected, selectionIndexOf } from "../tree/selectionIndex";
 import { addScopes, removeScope, scopesFromSelection, type BrowsingScope } from "../tree/scopes";
 import type { CopyFormat } from "../selection/copyFormats";
 import {
@@ -188,7 +189,7 @@ type Handlers = { readonly [K in WorkspaceEvent["type"]]: (state: WorkspaceState
 export const hasProject = (state: WorkspaceState): boolean => state.projectRoot !== null;
 
 export const canAddScope = (state: WorkspaceState): boolean =>
-  hasProject(state) && !state.isLoading && state.selectedPaths.some((path) => path.isDirectory);
+  hasProject(state) && !state.isLoading && selectionIndexOf(state.selectedPaths).hasFolders;
 
 export const canRemoveScope = (state: WorkspaceState): boolean =>
   hasProject(state) && !state.isLoading && state.activeScopePath !== "";
@@ -418,12 +419,11 @@ const handlers: Handlers = {
 
   previewRequested: (s, e) => {
     if (!hasProject(s) || e.node.isDirectory) return s;
-    const isSelected = s.selectedPaths.some((path) => path.relativePath === e.node.relativePath);
     return {
       ...s,
       openMode: e.mode,
       previewRequestCounter: s.previewRequestCounter + 1,
-      selectedPaths: isSelected ? s.selectedPaths : [...s.selectedPaths, toSelectedPath(e.node)],
+      selectedPaths: appendSelected(s.selectedPaths, [toSelectedPath(e.node)]),
       copyStatus: null,
       preview: { status: "loading", node: e.node },
     };

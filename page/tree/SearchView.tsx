@@ -16,7 +16,8 @@ export interface SearchViewProps {
   query: string;
   searchResults: readonly ProjectNode[];
   pathGroupResults: readonly PathGroupMatch[];
-  selectedSet: ReadonlySet<string>;
+  /** Answers whether a relative path is ticked. */
+  selectedSet: { has(relativePath: string): boolean };
   onToggleSelect: (node: ProjectNode) => void;
   onApplyPathGroup: (group: PathGroup) => void;
   onPreviewFile: (node: ProjectNode) => void;

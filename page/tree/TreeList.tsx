@@ -4,6 +4,7 @@ import { useMemo, useState, type MouseEvent } from "react";
 import type { ProjectNode, SelectedPath } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { SearchView } from "./SearchView";
+import { selectionIndexOf } from "./selectionIndex";
 import { TreeView } from "./TreeView";
 import { createViewportMemory } from "./useViewportMetrics";
 
@@ -56,7 +57,7 @@ function EmptyState({ canOpenProject, onOpenProject }: Pick<TreeListProps, "canO
 
 export function TreeList(props: TreeListProps) {
   const { selectedPaths } = props;
-  const selectedSet = useMemo(() => new Set(selectedPaths.map((path) => path.relativePath)), [selectedPaths]);
+  const selectedSet = useMemo(() => selectionIndexOf(selectedPaths), [selectedPaths]);
   // Shared by the tree and the search view, which take each other's place on the first character
   // typed and on the last one deleted.
   const [viewportMemory] = useState(createViewportMemory);

@@ -13,7 +13,8 @@ const TREE_ROW_HEIGHT = 28;
 export interface TreeViewProps {
   nodes: readonly ProjectNode[];
   expandedPaths: ReadonlySet<string>;
-  selectedSet: ReadonlySet<string>;
+  /** Answers whether a relative path is ticked. */
+  selectedSet: { has(relativePath: string): boolean };
   onToggleExpand: (relativePath: string) => void;
   onToggleSelect: (node: ProjectNode) => void;
   onPreviewFile: (node: ProjectNode) => void;

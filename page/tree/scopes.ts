@@ -2,6 +2,7 @@
 // kept per project root in local storage.
 import { isRecord, readStoredJson, writeStoredJson, type StorageLike } from "../shared/storage";
 import type { SelectedPath } from "../shared/types";
+import { selectionIndexOf } from "./selectionIndex";
 
 export interface BrowsingScope {
   /** The last piece of the relative path when the scope was made. */
@@ -39,7 +40,9 @@ export function scopeFromPath(path: string): BrowsingScope {
 
 /** The selected folders, in selection order, as scopes; selected files are ignored. */
 export function scopesFromSelection(selection: readonly SelectedPath[]): BrowsingScope[] {
-  return selection.filter((entry) => entry.isDirectory).map((entry) => scopeFromPath(entry.relativePath));
+  return selectionIndexOf(selection)
+    .folders()
+    .map((entry) => scopeFromPath(entry.relativePath));
 }
 
 /** The saved list followed by each added scope whose path is not yet in it; saved labels stay. */

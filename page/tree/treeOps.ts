@@ -1,6 +1,7 @@
 // Pure operations on the scanned project tree: hidden filter, lookup, path set, search, and the
 // set and selection toggles. Trees are immutable values: nothing here changes its inputs.
 import type { ProjectNode, SelectedPath } from "../shared/types";
+import { appendSelected, removeSelected, selectionIndexOf } from "./selectionIndex";
 
 type Tree = readonly ProjectNode[];
 
@@ -340,13 +341,16 @@ export function toSelectedPath(node: ProjectNode): SelectedPath {
 }
 
 /** The selection without every entry of that relative path, the others in their order. */
-export function removeSelection(selection: readonly SelectedPath[], path: string): SelectedPath[] {
-  return selection.filter((entry) => entry.relativePath !== path);
+export function removeSelection(selection: readonly SelectedPath[], path: string): readonly SelectedPath[] {
+  return removeSelected(selection, path);
 }
 
-/** Removes the node's path when selected; otherwise appends it at the end. */
-export function toggleSelection(selection: readonly SelectedPath[], node: ProjectNode): SelectedPath[] {
-  return selection.some((entry) => entry.relativePath === node.relativePath)
-    ? removeSelection(selection, node.relativePath)
-    : [...selection, toSelectedPath(node)];
+/**
+ * Removes the node's path when selected; otherwise appends it at the end. Neither looks through
+ * the selection: the selection's index answers by path.
+ */
+export function toggleSelection(selection: readonly SelectedPath[], node: ProjectNode): readonly SelectedPath[] {
+  return selectionIndexOf(selection).has(node.relativePath)
+    ? removeSelected(selection, node.relativePath)
+    : appendSelected(selection, [toSelectedPath(node)]);
 }
