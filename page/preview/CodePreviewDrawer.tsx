@@ -12,6 +12,7 @@ import {
   canEditFile,
   editButtonLabel,
   errorStatusText,
+  longestLineOf,
   pendingStatusText,
   previewNotices,
   previewStatusText,
@@ -26,6 +27,8 @@ const CodeEditor = lazy(() => import("./CodeEditor"));
 
 /** How long "Saved" stays in the status line. */
 const SAVED_STATUS_MS = 1800;
+/** Lines coloured ahead of the rest of the file: more than the tallest drawer shows. */
+const FIRST_SCREEN_LINES = 120;
 
 export interface CodePreviewDrawerProps {
   preview: PreviewState | null;
@@ -125,10 +128,12 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   useEffect(() => {
     if (file === null || isEditing) return undefined;
     let isCurrent = true;
-    highlight(file.content, languageForPath(file.relativePath)).then(
-      (html) => {
-        if (isCurrent) setHighlighted({ file, html });
-      },
+    // The first screen's lines come first, so that the view is coloured long before the whole file is.
+    const show = (html: string) => {
+      if (isCurrent) setHighlighted({ file, html });
+    };
+    highlight(file.content, languageForPath(file.relativePath), { count: FIRST_SCREEN_LINES, onMarkup: show }).then(
+      show,
       () => {},
     );
     return () => {
@@ -136,6 +141,7 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
     };
   }, [file, isEditing]);
   const highlightedHtml = highlighted !== null && highlighted.file === file && !isEditing ? highlighted.html : null;
+  const longestLine = useMemo(() => (fileText === null ? 0 : longestLineOf(fileText)), [fileText]);
 
   // A save's answer counts only for the session that sent it; the "Saved" timer dies with the drawer.
   const sessionRef = useRef(current.key);
@@ -269,7 +275,7 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
                 />
               </Suspense>
             ) : highlightedHtml !== null ? (
-              <HighlightedCode markup={highlightedHtml} />
+              <HighlightedCode markup={highlightedHtml} longestLine={longestLine} />
             ) : (
               <pre className="preview-plain-code">
                 <code>{file.content}</code>

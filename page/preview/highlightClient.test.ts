@@ -5,6 +5,10 @@ import type { HighlightAnswer, HighlightRequest } from "./highlightClient";
 
 vi.mock("./highlighter", () => ({
   highlight: (content: string, language: string) => Promise.resolve(`page thread: ${language} ${content}`),
+  highlightInParts: (content: string, language: string, count: number, onFirstLines: (html: string) => void) => {
+    onFirstLines(`page thread, first ${count}: ${language}`);
+    return Promise.resolve(`page thread: ${language} ${content}`);
+  },
 }));
 
 class FakeWorker {
@@ -69,5 +73,26 @@ describe("highlight", () => {
     vi.stubGlobal("Worker", undefined);
     const { highlight } = await freshClient();
     await expect(highlight("x", "json")).resolves.toBe("page thread: json x");
+  });
+
+  it("hands the first lines' markup over ahead of the whole, from the worker or the page's thread", async () => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const { highlight } = await freshClient();
+    const firsts: string[] = [];
+    const whole = highlight("a", "rust", { count: 5, onMarkup: (html) => firsts.push(html) });
+    const [worker] = FakeWorker.made;
+    const request = worker?.posted[0];
+    expect(request?.firstLines).toBe(5);
+    worker?.answer({ id: request?.id ?? -1, html: "first", isFirstLines: true });
+    worker?.answer({ id: request?.id ?? -1, html: "whole" });
+    await expect(whole).resolves.toBe("whole");
+    expect(firsts).toEqual(["first"]);
+
+    vi.stubGlobal("Worker", undefined);
+    const { highlight: onPage } = await freshClient();
+    await expect(onPage("b", "rust", { count: 2, onMarkup: (html) => firsts.push(html) })).resolves.toBe(
+      "page thread: rust b",
+    );
+    expect(firsts).toEqual(["first", "page thread, first 2: rust"]);
   });
 });

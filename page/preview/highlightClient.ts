@@ -7,12 +7,23 @@ export interface HighlightRequest {
   readonly id: number;
   readonly content: string;
   readonly language: HighlightLanguage;
+  /** With this, the markup of the file's first lines is answered first, on its own. */
+  readonly firstLines?: number;
 }
 
-export type HighlightAnswer = { readonly id: number; readonly html: string } | { readonly id: number; readonly error: string };
+export type HighlightAnswer =
+  | { readonly id: number; readonly html: string; readonly isFirstLines?: true }
+  | { readonly id: number; readonly error: string };
+
+/** Asks for the markup of a file's first lines ahead of the whole, to show the first screen coloured. */
+export interface FirstLines {
+  readonly count: number;
+  readonly onMarkup: (html: string) => void;
+}
 
 interface Pending {
   readonly request: HighlightRequest;
+  readonly first: FirstLines | undefined;
   readonly resolve: (html: string) => void;
   readonly reject: (failure: unknown) => void;
 }
@@ -22,8 +33,12 @@ let worker: Worker | null | undefined;
 const pending = new Map<number, Pending>();
 let lastId = 0;
 
-function onPageThread(content: string, language: HighlightLanguage): Promise<string> {
-  return import("./highlighter").then((module) => module.highlight(content, language));
+function onPageThread(content: string, language: HighlightLanguage, first: FirstLines | undefined): Promise<string> {
+  return import("./highlighter").then((module) =>
+    first
+      ? module.highlightInParts(content, language, first.count, first.onMarkup)
+      : module.highlight(content, language),
+  );
 }
 
 /** A worker that cannot start hands its unanswered requests to the page's thread, once. */
@@ -32,7 +47,9 @@ function giveUpWorker(failed: Worker): void {
   worker = null;
   const waiting = [...pending.values()];
   pending.clear();
-  for (const { request, resolve, reject } of waiting) onPageThread(request.content, request.language).then(resolve, reject);
+  for (const { request, first, resolve, reject } of waiting) {
+    onPageThread(request.content, request.language, first).then(resolve, reject);
+  }
 }
 
 function startWorker(): Worker | null {
@@ -46,6 +63,10 @@ function startWorker(): Worker | null {
   started.onmessage = ({ data }: MessageEvent<HighlightAnswer>) => {
     const waiting = pending.get(data.id);
     if (!waiting) return;
+    if ("html" in data && data.isFirstLines) {
+      waiting.first?.onMarkup(data.html);
+      return;
+    }
     pending.delete(data.id);
     if ("html" in data) waiting.resolve(data.html);
     else waiting.reject(new Error(data.error));
@@ -57,15 +78,18 @@ function startWorker(): Worker | null {
   return started;
 }
 
-/** The file's text as highlighted markup (see the highlighter); rejects when highlighting fails. */
-export function highlight(content: string, language: HighlightLanguage): Promise<string> {
+/**
+ * The file's text as highlighted markup (see the highlighter); rejects when highlighting fails. With first, a
+ * file longer than its count of lines has their markup handed to its onMarkup before the whole arrives.
+ */
+export function highlight(content: string, language: HighlightLanguage, first?: FirstLines): Promise<string> {
   if (worker === undefined) worker = startWorker();
   const current = worker;
-  if (current === null) return onPageThread(content, language);
+  if (current === null) return onPageThread(content, language, first);
   return new Promise<string>((resolve, reject) => {
     lastId += 1;
-    const request: HighlightRequest = { id: lastId, content, language };
-    pending.set(request.id, { request, resolve, reject });
+    const request: HighlightRequest = { id: lastId, content, language, firstLines: first?.count };
+    pending.set(request.id, { request, first, resolve, reject });
     current.postMessage(request);
   });
 }

@@ -1,6 +1,6 @@
 // The highlighter's own thread: tokenizing a large file takes seconds, which on the page's thread
 // would freeze the window. Each message is one request, answered with its id, in order.
-import { highlight } from "./highlighter";
+import { highlight, highlightInParts } from "./highlighter";
 import type { HighlightAnswer, HighlightRequest } from "./highlightClient";
 
 const scope = self as unknown as {
@@ -8,8 +8,13 @@ const scope = self as unknown as {
   postMessage: (answer: HighlightAnswer) => void;
 };
 
-scope.onmessage = ({ data: { id, content, language } }) => {
-  highlight(content, language).then(
+// A request that names its first lines gets their markup as an answer of its own before the whole.
+scope.onmessage = ({ data: { id, content, language, firstLines } }) => {
+  const whole =
+    firstLines === undefined
+      ? highlight(content, language)
+      : highlightInParts(content, language, firstLines, (html) => scope.postMessage({ id, html, isFirstLines: true }));
+  whole.then(
     (html) => scope.postMessage({ id, html }),
     (failure: unknown) => scope.postMessage({ id, error: String(failure) }),
   );

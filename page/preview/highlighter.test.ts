@@ -165,6 +165,32 @@ describe("markup", () => {
   });
 });
 
+describe("in two passes", () => {
+  it.each<[string, HighlightLanguage, number]>([
+    // The cut falls inside a string that spans lines: the second pass carries on inside it.
+    ["python", "python", 2],
+    ["typescript", "typescript", 3],
+    ["plain text", "text", 1],
+  ])("gives %s the first lines' markup first and the same whole markup as one pass", async (_, language, firstLines) => {
+    const content = 'x = 1\ns = """\nif x\n"""\nif x: pass\n\n// const a = `b`;\n';
+    const { highlight, highlightInParts } = await freshHighlighter();
+    const whole = await highlight(content, language);
+    const parts: string[] = [];
+    const joined = await highlightInParts(content, language, firstLines, (html) => parts.push(html));
+    expect(joined).toBe(whole);
+    expect(parts).toHaveLength(1);
+    expect(lineTexts(parts[0] ?? "")).toEqual(lineTexts(whole).slice(0, firstLines));
+    expect(parse(parts[0] ?? "").outerHTML.startsWith(parse(whole).outerHTML.slice(0, 60))).toBe(true);
+  });
+
+  it("gives a file of no more than the first lines in one pass", async () => {
+    const { highlight, highlightInParts } = await freshHighlighter();
+    const parts: string[] = [];
+    expect(await highlightInParts("a\nb", "rust", 2, (html) => parts.push(html))).toBe(await highlight("a\nb", "rust"));
+    expect(parts).toEqual([]);
+  });
+});
+
 describe("tokenize time limit", () => {
   // One keyword token per word, one match per step of the tokenizer, so the simulated clock decides how many
   // words get their colour before the line is cut off.

@@ -4,8 +4,9 @@
 // fetched as their own chunks the first time a file needs them and kept for the page's life. Grammar patterns run
 // on the web view's own regular expressions through the translating engine; a pattern it cannot translate fails
 // the request rather than being skipped.
-import type { HighlighterCore, LanguageRegistration, ShikiTransformer } from "@shikijs/core";
+import type { CodeToHastOptions, HighlighterCore, LanguageRegistration, ShikiTransformer } from "@shikijs/core";
 import type { HighlightLanguage } from "./languages";
+import { splitMarkupLines } from "./markupLines";
 import { toLfLineBreaks } from "./previewText";
 
 const THEME = "github-dark-default";
@@ -149,14 +150,14 @@ const dropEmptyTokens: ShikiTransformer = {
   tokens: (lines) => lines.map((line) => line.filter((token) => token.content !== "")),
 };
 
-/**
- * The file's text as markup: a `pre` (classes "shiki" and the theme's name, the theme's colours inline, tabindex
- * 0) holding a `code` with one `span.line` per line, newline-separated, each holding one styled `span` per token.
- * A whitespace-only token joins the token after it unless either is underlined or struck through. "text" gives one
- * unstyled span per non-empty line; an empty line is an empty `span.line`. All file text is escaped. Rejects when the highlighter,
- * theme or grammar cannot be loaded, a pattern cannot be translated, or tokenizing fails.
- */
-export async function highlight(content: string, language: HighlightLanguage): Promise<string> {
+interface Prepared {
+  readonly highlighter: HighlighterCore;
+  readonly text: string;
+  readonly options: CodeToHastOptions;
+}
+
+/** The highlighter with the theme and the language's grammar loaded, and the options of a pass. */
+async function prepare(content: string, language: HighlightLanguage): Promise<Prepared> {
   const highlighter = await getSharedHighlighter();
   const source = language === "text" ? undefined : grammars[language];
   const [, firstUse] = await Promise.all([ensureTheme(highlighter), source ? ensureGrammar(highlighter, source) : false]);
@@ -170,14 +171,63 @@ export async function highlight(content: string, language: HighlightLanguage): P
       tokenizeTimeLimit: PRIMING_LINE_TIME_LIMIT_MS,
     });
   }
-  return highlighter.codeToHtml(text, {
+  const options: CodeToHastOptions = {
     lang: source ? source.name : "text",
     theme: THEME,
     mergeWhitespaces: true,
     tokenizeMaxLineLength: 0,
     tokenizeTimeLimit: LINE_TIME_LIMIT_MS,
     transformers: source ? [] : [dropEmptyTokens],
-  });
+  };
+  return { highlighter, text, options };
+}
+
+/**
+ * The file's text as markup: a `pre` (classes "shiki" and the theme's name, the theme's colours inline, tabindex
+ * 0) holding a `code` with one `span.line` per line, newline-separated, each holding one styled `span` per token.
+ * A whitespace-only token joins the token after it unless either is underlined or struck through. "text" gives one
+ * unstyled span per non-empty line; an empty line is an empty `span.line`. All file text is escaped. Rejects when the highlighter,
+ * theme or grammar cannot be loaded, a pattern cannot be translated, or tokenizing fails.
+ */
+export async function highlight(content: string, language: HighlightLanguage): Promise<string> {
+  const { highlighter, text, options } = await prepare(content, language);
+  return highlighter.codeToHtml(text, options);
+}
+
+/** Where the text's line numbered `count` (counting from 0) begins; -1 when it has no such line. */
+function startOfLine(text: string, count: number): number {
+  let at = -1;
+  for (let line = 0; line < count; line += 1) {
+    at = text.indexOf("\n", at + 1);
+    if (at < 0) return -1;
+  }
+  return at + 1;
+}
+
+/**
+ * As highlight, but a file longer than firstLines lines is coloured in two passes: the markup of its first lines
+ * goes to onFirstLines as soon as it is made, and the second pass carries on from the grammar's state at the end
+ * of the first, so the whole markup is the same as one pass gives.
+ */
+export async function highlightInParts(
+  content: string,
+  language: HighlightLanguage,
+  firstLines: number,
+  onFirstLines: (html: string) => void,
+): Promise<string> {
+  const { highlighter, text, options } = await prepare(content, language);
+  const cut = startOfLine(text, firstLines);
+  if (cut < 0) return highlighter.codeToHtml(text, options);
+  const { hastToHtml } = await import("@shikijs/core");
+  const head = highlighter.codeToHast(text.slice(0, cut - 1), options);
+  const state = highlighter.getLastGrammarState(head);
+  const headHtml = hastToHtml(head);
+  onFirstLines(headHtml);
+  const restHtml = highlighter.codeToHtml(text.slice(cut), { ...options, grammarState: state });
+  const first = splitMarkupLines(headHtml);
+  const rest = splitMarkupLines(restHtml);
+  if (!first || !rest) return highlighter.codeToHtml(text, options);
+  return first.open + [...first.lines, ...rest.lines].join("\n") + first.close;
 }
 
 /** Test hook: the grammars loaded so far, by their own names (no aliases); empty before the first request. */

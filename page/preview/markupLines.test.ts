@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { markupOfLines, markupWithFirstLines, splitMarkupLines } from "./markupLines";
+import { splitMarkupLines } from "./markupLines";
 
 const OPEN = '<pre class="shiki github-dark-default" style="background-color:#0d1117" tabindex="0"><code>';
 const line = (text: string) => `<span class="line"><span style="color:#E6EDF3">${text}</span></span>`;
@@ -11,10 +11,7 @@ describe("splitMarkupLines", () => {
     const split = splitMarkupLines(whole);
     expect(split).toEqual({ open: OPEN, lines: [line("a"), '<span class="line"></span>', line("&lt;b&gt;")], close: "</code></pre>" });
     if (!split) return;
-    // The first line with the closing tags, then the others as they go in after it, LF included.
-    expect(markupWithFirstLines(split, 1)).toBe(markup(line("a")));
-    expect(markupOfLines(split, 1, 3)).toBe(`\n<span class="line"></span>\n${line("&lt;b&gt;")}`);
-    expect(markupWithFirstLines(split, 99)).toBe(whole);
+    expect(split.open + split.lines.join("\n") + split.close).toBe(whole);
   });
 
   it.each([

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { FilePreview } from "../shared/types";
 import {
+  longestLineOf,
   editButtonLabel,
   formatByteSize,
   previewNotices,
@@ -94,5 +95,17 @@ describe("saveErrorMessage", () => {
     [undefined, "Could not save file."],
   ])("turns %o into %s", (failure, text) => {
     expect(saveErrorMessage(failure)).toBe(text);
+  });
+});
+
+describe("longestLineOf", () => {
+  it.each<[string, number]>([
+    ["", 0],
+    ["abc\nabcdef\nab", 6],
+    ["\tx", 9],
+    ["ab\tx\n", 9],
+    ["a\u{1F600}b", 3],
+  ])("%j is %i columns wide", (text, columns) => {
+    expect(longestLineOf(text)).toBe(columns);
   });
 });

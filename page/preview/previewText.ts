@@ -78,3 +78,24 @@ export function previewNotices(file: FilePreview): string[] {
   if (!file.canEdit) notices.push("This file can be previewed but not edited.");
   return notices;
 }
+
+/**
+ * Columns of the text's widest line (lines split at LF), a tab reaching the next multiple of 8 as the
+ * view shows it; other characters count one column each.
+ */
+export function longestLineOf(text: string): number {
+  let longest = 0;
+  let column = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code === 10) {
+      longest = Math.max(longest, column);
+      column = 0;
+    } else if (code === 9) {
+      column += 8 - (column % 8);
+    } else if (code < 0xdc00 || code > 0xdfff) {
+      column += 1;
+    }
+  }
+  return Math.max(longest, column);
+}
