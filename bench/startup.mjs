@@ -52,15 +52,55 @@ async function treePss(pid) {
   return byName;
 }
 
+/**
+ * Starts bench/first_frames.c, which prints the colour in the middle of the application's window
+ * at every change from the moment the window is mapped. Its stop() gives the samples.
+ */
+function watchFirstFrames() {
+  if (!process.env.TESSAREL_FIRST_FRAMES_BIN) return null;
+  const child = spawn(process.env.TESSAREL_FIRST_FRAMES_BIN, ["20000"], { stdio: ["ignore", "pipe", "ignore"] });
+  let output = "";
+  child.stdout.on("data", (chunk) => (output += chunk));
+  return {
+    stop() {
+      child.kill("SIGTERM");
+      return output
+        .trim()
+        .split("\n")
+        .filter(Boolean)
+        .map((line) => line.split(" ").map(Number))
+        .map(([at, red, green, blue]) => ({ at, red, green, blue }));
+    },
+  };
+}
+
+const hex = ({ red, green, blue }) => `#${[red, green, blue].map((c) => c.toString(16).padStart(2, "0")).join("")}`;
+// Relative luminance above one half counts as a light surface (a white flash).
+const isLight = ({ red, green, blue }) => (0.2126 * red + 0.7152 * green + 0.0722 * blue) / 255 > 0.5;
+
 async function measureOnce() {
   const dataDir = await makeTemp("bench");
+  const frames = watchFirstFrames();
   const app = await spawnApp({ dataDir });
   try {
     const { navigationStart, loadEvent, url } = await app.asyncScript(LOAD_EVENT);
     if (!url.startsWith("tessarel://app/")) throw new Error(`the page came from ${url}`);
     const pss = await treePss(app.pid);
-    return { startToNavigation: navigationStart - app.spawnedAt, startToLoad: loadEvent - app.spawnedAt, pss };
+    const samples = frames?.stop() ?? [];
+    const beforeLoad = samples.filter((sample) => sample.at <= loadEvent);
+    return {
+      startToNavigation: navigationStart - app.spawnedAt,
+      startToLoad: loadEvent - app.spawnedAt,
+      pss,
+      frames: frames && {
+        mapped: samples[0] ? samples[0].at - app.spawnedAt : null,
+        first: samples[0] ? hex(samples[0]) : "none",
+        beforeLoad: beforeLoad.map(hex),
+        lightBeforeLoad: beforeLoad.some(isLight),
+      },
+    };
   } finally {
+    frames?.stop();
     await app.quit();
     await removeTemp(dataDir);
   }
@@ -119,6 +159,10 @@ for (let run = 1; run <= runs; run++) {
   const total = sum(Object.values(result.pss));
   const parts = Object.entries(result.pss).map(([name, kib]) => `${name} ${mb(kib)}`).join(", ");
   console.log(`run ${run}: start to navigation ${result.startToNavigation.toFixed(0)} ms, to load ${result.startToLoad.toFixed(0)} ms, PSS ${mb(total)} MB (${parts})`);
+  if (result.frames) {
+    const { mapped, first, beforeLoad } = result.frames;
+    console.log(`  window mapped ${mapped?.toFixed(0)} ms after start, first frame ${first}, colours until load: ${beforeLoad.join(" ")}`);
+  }
 }
 
 const floors = [];
@@ -138,6 +182,12 @@ if (floors.length > 0) {
 console.log(`| PSS after load, all processes | ${mb(median(results.map((r) => sum(Object.values(r.pss)))))} MB |`);
 for (const name of names) {
   console.log(`| PSS after load, ${name} | ${mb(median(results.map((r) => r.pss[name] ?? 0)))} MB |`);
+}
+if (results[0]?.frames) {
+  const light = results.filter((r) => r.frames.lightBeforeLoad).length;
+  const firsts = [...new Set(results.map((r) => r.frames.first))].join(", ");
+  console.log(`| first visible frame of the window (all runs) | ${firsts} |`);
+  console.log(`| runs with a light surface before the page loaded | ${light} of ${runs} |`);
 }
 console.log(`| executable size | ${(size.executable / 1024).toFixed(0)} KB |`);
 if (size.pageFiles) {

@@ -17,13 +17,39 @@ GdkRGBA to_gdk(const config::Rgba& color) {
     return {color.red, color.green, color.blue, color.alpha};
 }
 
-// Transparent pixels come out black without a compositor: then paint the page's own colour.
-void apply_background(GtkWidget* window, WebKitWebView* view) {
+// Transparent pixels come out black without a compositor: then paint the page's own colour. Until
+// the page has loaded, the window and the view paint that dark base even with a compositor, so the
+// first frames show neither the theme's light window colour nor the desktop behind an empty page.
+GdkRGBA background_of(const MainWindow& main) {
+    GtkWidget* window = GTK_WIDGET(main.window);
     const bool has_alpha = gdk_visual_get_depth(gtk_widget_get_visual(window)) == 32 &&
                            gdk_screen_is_composited(gtk_widget_get_screen(window));
-    const GdkRGBA color =
-        has_alpha ? GdkRGBA{0, 0, 0, 0} : to_gdk(config::opaque_fallback_background);
-    webkit_web_view_set_background_color(view, &color);
+    return has_alpha && main.page_loaded ? GdkRGBA{0, 0, 0, 0}
+                                         : to_gdk(config::opaque_fallback_background);
+}
+
+void apply_background(MainWindow& main) {
+    const GdkRGBA color = background_of(main);
+    webkit_web_view_set_background_color(main.view, &color);
+    gtk_widget_queue_draw(GTK_WIDGET(main.window));
+}
+
+// The window paints its own background (it is app-paintable), beneath the view.
+gboolean on_window_draw(GtkWidget*, cairo_t* cr, gpointer data) {
+    const GdkRGBA color = background_of(*static_cast<MainWindow*>(data));
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    gdk_cairo_set_source_rgba(cr, &color);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return FALSE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* main = static_cast<MainWindow*>(data);
+    if (event != WEBKIT_LOAD_FINISHED || main->page_loaded) return;
+    main->page_loaded = true;
+    apply_background(*main);
 }
 
 void use_transparent_visual(GtkWidget* window) {
@@ -31,7 +57,6 @@ void use_transparent_visual(GtkWidget* window) {
     GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
     if (visual == nullptr || !gdk_screen_is_composited(screen)) return;
     gtk_widget_set_visual(window, visual);
-    gtk_widget_set_app_paintable(window, TRUE);
 }
 
 // Which edge or corner of the window a point of the view lies on, if any.
@@ -99,8 +124,7 @@ gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
 }
 
 void on_composited_changed(GdkScreen*, gpointer data) {
-    auto* main = static_cast<MainWindow*>(data);
-    apply_background(GTK_WIDGET(main->window), main->view);
+    apply_background(*static_cast<MainWindow*>(data));
 }
 
 }  // namespace
@@ -124,7 +148,10 @@ void build_main_window(MainWindow& main, WebKitWebView* view) {
     gtk_window_set_skip_taskbar_hint(main.window, settings.skip_taskbar);
     gtk_window_set_focus_on_map(main.window, settings.focused);
     if (settings.transparent) use_transparent_visual(window);
-    apply_background(window, view);
+    gtk_widget_set_app_paintable(window, TRUE);
+    g_signal_connect(window, "draw", G_CALLBACK(on_window_draw), &main);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &main);
+    apply_background(main);
     g_signal_connect(gtk_widget_get_screen(window), "composited-changed",
                      G_CALLBACK(on_composited_changed), &main);
 

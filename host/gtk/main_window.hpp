@@ -20,6 +20,7 @@ struct MainWindow {
     WebKitWebView* view = nullptr;  // a child of window
     PointerPress last_press;
     bool resize_cursor = false;  // the pointer is over a resizing edge
+    bool page_loaded = false;    // the page has loaded once; until then both paint its dark base
 };
 
 // Creates the window from the main window settings around `view`, and lets the user resize the
