@@ -11,6 +11,7 @@ function renderToolbar(overrides: Partial<ExplorerToolbarProps> = {}) {
     scopes: [
       { label: "src", relativePath: "src" },
       { label: "lib", relativePath: "packages/lib" },
+      { label: "ice", relativePath: "drivers/net/ethernet/intel/ice/devlink/health" },
     ],
     activeScopePath: "",
     canAddScope: true,
@@ -35,16 +36,20 @@ describe("ExplorerToolbar", () => {
     expect(props.onSearchChange).toHaveBeenLastCalledWith("src ");
   });
 
-  it("offers the project root and the scopes in order, showing the active one", async () => {
+  it("offers the project root and the scopes in order by their paths, showing the active one", async () => {
     const props = renderToolbar({ activeScopePath: "packages/lib" });
     const select = screen.getByRole("combobox", { name: "Browsing scope" });
     expect(select).toHaveValue("packages/lib");
-    expect(screen.getAllByRole("option").map((option) => [option.textContent, option.getAttribute("value")])).toEqual([
-      ["Project root", ""],
-      ["src", "src"],
-      ["lib", "packages/lib"],
+    const long = "drivers/net/ethernet/intel/ice/devlink/health";
+    expect(
+      screen.getAllByRole("option").map((option) => [option.textContent, option.getAttribute("value"), option.title]),
+    ).toEqual([
+      ["Project root", "", ""],
+      ["src", "src", "src"],
+      ["packages/lib", "packages/lib", "packages/lib"],
+      ["drivers/net/ether…ice/devlink/health", long, long],
     ]);
-    expect(select.closest("label")).toHaveAttribute("title", "Browse from saved folder");
+    expect(select.closest("label")).toHaveAttribute("title", "Browse from saved folder: packages/lib");
     await userEvent.selectOptions(select, "Project root");
     expect(props.onScopeChange).toHaveBeenCalledWith("");
   });

@@ -2,6 +2,7 @@
 import { ChevronDown, Eye, EyeOff, Folder, Minus, Plus } from "lucide-react";
 import type { BrowsingScope } from "./scopes";
 import { SearchBox } from "./SearchBox";
+import { shortenMiddle } from "../shared/shortenMiddle";
 
 export interface ExplorerToolbarProps {
   searchQuery: string;
@@ -18,6 +19,9 @@ export interface ExplorerToolbarProps {
   onRemoveScope: () => void;
 }
 
+/** Scope entries show their relative path, shortened in the middle past this many characters. */
+const SCOPE_LABEL_LENGTH = 36;
+
 export function ExplorerToolbar(props: ExplorerToolbarProps) {
   const { searchDisabled, showHidden } = props;
   const hiddenLabel = showHidden ? "Hide hidden files" : "Show hidden files";
@@ -26,7 +30,10 @@ export function ExplorerToolbar(props: ExplorerToolbarProps) {
     <div className="explorer-toolbar">
       <SearchBox value={props.searchQuery} onChange={props.onSearchChange} disabled={searchDisabled} />
       <div className="explorer-actions" role="group" aria-label="Explorer controls">
-        <label className="scope-select-shell" title="Browse from saved folder">
+        <label
+          className="scope-select-shell"
+          title={props.activeScopePath ? `Browse from saved folder: ${props.activeScopePath}` : "Browse from saved folder"}
+        >
           <Folder size={15} aria-hidden="true" />
           <select
             aria-label="Browsing scope"
@@ -36,8 +43,8 @@ export function ExplorerToolbar(props: ExplorerToolbarProps) {
           >
             <option value="">Project root</option>
             {props.scopes.map((scope, index) => (
-              <option key={`${index}:${scope.relativePath}`} value={scope.relativePath}>
-                {scope.label}
+              <option key={`${index}:${scope.relativePath}`} value={scope.relativePath} title={scope.relativePath}>
+                {shortenMiddle(scope.relativePath, SCOPE_LABEL_LENGTH)}
               </option>
             ))}
           </select>
