@@ -36,6 +36,7 @@
 
 #include "project/os_error.hpp"
 #include "project/project_files.hpp"
+#include "project/scan_rules.hpp"
 
 namespace tessarel::project {
 namespace {
@@ -101,10 +102,6 @@ std::string temporary_name() {
     return name;
 }
 
-bool is_temporary_name(std::string_view name) {
-    return name.starts_with(".tessarel-save-");
-}
-
 // Removes the temporaries of saves that died: a live save holds the lock of its temporary.
 void sweep_temporaries(const OpenProjectFile& file) {
     if (!file.folder_readable) return;
@@ -117,7 +114,7 @@ void sweep_temporaries(const OpenProjectFile& file) {
     }
     std::vector<std::string> stale;
     while (const dirent* entry = readdir(folder)) {
-        if (is_temporary_name(entry->d_name)) stale.emplace_back(entry->d_name);
+        if (is_save_temporary_name(entry->d_name)) stale.emplace_back(entry->d_name);
     }
     closedir(folder);
     for (const auto& name : stale) {

@@ -160,7 +160,7 @@ EntryVerdict FolderRules::check(std::string_view name, bool is_directory) const 
             is_directory ? is_ignored_folder_name(name) : is_ignored_file_name(name);
         return ignored ? EntryVerdict::hide : EntryVerdict::show;
     }
-    if (name == ".git") return EntryVerdict::hide;
+    if (name == ".git" || (!is_directory && is_save_temporary_name(name))) return EntryVerdict::hide;
     thread_local std::string path;
     path.assign(path_);
     path.append(name);

@@ -36,10 +36,12 @@ bool is_ignored_folder_name(std::string_view name) {
     return contains(kIgnoredFolderNames, name);
 }
 
+bool is_save_temporary_name(std::string_view name) {
+    return name.starts_with(".tessarel-save-");
+}
+
 bool is_ignored_file_name(std::string_view name) {
-    // A save's temporary file, which exists for a moment beside the file it replaces.
-    if (name.starts_with(".tessarel-save-")) return true;
-    return contains(kIgnoredFileNames, name);
+    return is_save_temporary_name(name) || contains(kIgnoredFileNames, name);
 }
 
 std::weak_ordering compare_nodes(const NodeSortKey& a, const NodeSortKey& b) {

@@ -6,6 +6,10 @@
 
 namespace tessarel::project {
 
+// A save's temporary file, which exists for a moment beside the file it replaces (and after a
+// killed save until the next save in that folder): never part of the tree.
+bool is_save_temporary_name(std::string_view name);
+
 // Tool, build and cache folders that are never entered. Compared with the whole name, with case.
 bool is_ignored_folder_name(std::string_view name);
 // System clutter files that are left out.

@@ -30,6 +30,7 @@
 #include "fixture.hpp"
 #include "project/file_save.hpp"
 #include "project/project_files.hpp"
+#include "project/tree_scan.hpp"
 
 namespace tessarel::project {
 namespace {
@@ -61,7 +62,9 @@ std::vector<std::string> names_in(const std::string& folder) {
 // Whether some process waits for the flock of the file `inode`.
 bool someone_waits_for(ino_t inode) {
     std::ifstream locks("/proc/locks");
-    const std::string tail = ":" + std::to_string(inode) + " ";
+    std::string tail = ":";
+    tail += std::to_string(inode);
+    tail += ' ';
     for (std::string line; std::getline(locks, line);) {
         if (line.find("-> FLOCK") != std::string::npos && line.find(tail) != std::string::npos)
             return true;
@@ -109,8 +112,8 @@ TEST(OneWriterWins, OfTwoSavesWithTheSameVersionExactlyOneSucceeds) {
             const auto saved = save_file_text(project.root(), "a.txt", text, version);
             return saved ? text : saved.error();
         };
-        auto first = std::async(std::launch::async, one, "first " + std::to_string(round));
-        auto second = std::async(std::launch::async, one, "second " + std::to_string(round));
+        auto first = std::async(std::launch::async, one, std::string("first ").append(std::to_string(round)));
+        auto second = std::async(std::launch::async, one, std::string("second ").append(std::to_string(round)));
         const std::string a = first.get();
         const std::string b = second.get();
         const std::string on_disk = project.read_file("a.txt");
@@ -289,6 +292,23 @@ TEST(NoLeftovers, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewText) {
     std::printf("%d saves killed at random (%d finished first): %d torn, %d left a temporary "
                 "until the next save\n",
                 total, finished, torn, strays);
+}
+
+// A temporary of a save is never part of the tree, whichever rules the scan follows.
+TEST(NoLeftovers, ATemporaryNeverAppearsInTheTree) {
+    TempProject project;
+    project.write_file("a.txt", "");
+    project.write_file(".tessarel-save-0123456789abcdef", "");
+    project.write_file("sub/.tessarel-save-fedcba9876543210", "");
+    std::string init = "git init -q '";
+    init += project.root();
+    init += '\'';
+    ASSERT_EQ(std::system(init.c_str()), 0);
+    for (const IgnoreRules rules : {IgnoreRules::names, IgnoreRules::git}) {
+        const auto tree = read_project_tree(project.root(), ScanOptions{1, rules});
+        ASSERT_TRUE(tree) << tree.error();
+        EXPECT_EQ(testing::outline(*tree), (std::vector<std::string>{"sub/", "a.txt"}));
+    }
 }
 
 }  // namespace
