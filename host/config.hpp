@@ -39,6 +39,15 @@ inline constexpr std::string_view page_origin = app_origin;
 inline constexpr std::string_view start_url = "tessarel://app/index.html";
 #endif
 
+// The page's content security policy, sent with the page itself. No frame of any origin may load
+// (and so none can reach the host bridge), scripts come only from the page's own files, and no
+// form leaves the page.
+inline constexpr std::string_view page_content_security_policy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; worker-src 'self'; "
+    "frame-src 'none'; child-src 'none'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+
 // The name under which the page reaches the host: window.webkit.messageHandlers.tessarel.
 inline constexpr std::string_view bridge_handler_name = "tessarel";
 

@@ -25,6 +25,8 @@ class AnswerStore {
     std::optional<std::string> take(std::string_view path);
     // Forgets the answer at `path` if the page never came for it.
     void drop(std::string_view path);
+    // Forgets every answer: the page that asked for them is gone.
+    void clear() { answers_.clear(); }
     std::size_t size() const { return answers_.size(); }
 
   private:

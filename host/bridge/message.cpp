@@ -1,5 +1,7 @@
 #include "bridge/message.hpp"
 
+#include "commands/json_input.hpp"
+
 namespace tessarel::host::bridge {
 namespace {
 
@@ -9,8 +11,10 @@ constexpr std::string_view malformed =
 }  // namespace
 
 std::expected<BridgeMessage, std::string> decode_message(std::string_view json_text) {
-    auto message = nlohmann::json::parse(json_text, nullptr, /*allow_exceptions=*/false);
-    if (!message.is_object()) return std::unexpected(std::string(malformed));
+    if (json_text.size() > max_json_input_bytes) return std::unexpected(std::string(too_large_message));
+    auto parsed = parse_json_input(json_text);
+    if (!parsed || !parsed->is_object()) return std::unexpected(std::string(malformed));
+    auto& message = *parsed;
     const auto command = message.find("command");
     if (command == message.end() || !command->is_string()) {
         return std::unexpected(std::string(malformed));

@@ -10,4 +10,8 @@ namespace tessarel::host::bridge {
 // "tessarel://app@other/".
 bool is_same_origin(std::string_view uri, std::string_view origin);
 
+// True when `uri` is the app's page itself: `origin` followed by "/" or `entry_path`, with any
+// query or fragment. Nothing else, not even another path of the same origin, is the page.
+bool is_app_page(std::string_view uri, std::string_view origin, std::string_view entry_path);
+
 }  // namespace tessarel::host::bridge

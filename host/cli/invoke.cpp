@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "commands/command_table.hpp"
+#include "commands/json_input.hpp"
 #include "commands/json_text.hpp"
 
 namespace tessarel::host {
@@ -32,6 +33,8 @@ int usage_error(std::string_view problem) {
     return kUsageError;
 }
 
+// Reads at most one byte more than any legitimate input, so that a huge input is refused
+// without holding all of it.
 std::optional<std::string> read_standard_input() {
     std::string text;
     char buffer[65536];
@@ -41,6 +44,7 @@ std::optional<std::string> read_standard_input() {
         if (n < 0) return std::nullopt;
         if (n == 0) return text;
         text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > max_json_input_bytes) return text;
     }
 }
 
@@ -83,14 +87,10 @@ int run_invoke(int argc, char** argv) {
         if (!input) return usage_error("could not read the arguments from standard input");
         text = std::move(*input);
     }
-    nlohmann::json args;
-    try {
-        args = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return usage_error(std::string("the arguments are not valid JSON: ") + e.what());
-    }
+    const auto args = parse_json_input(text);
+    if (!args) return usage_error("the arguments are not valid JSON: " + args.error());
 
-    const auto job = prepare_command(name, args, command_line_context());
+    const auto job = prepare_command(name, *args, command_line_context());
     if (!job) return answer(std::unexpected(job.error()));
     return answer((*job)());
 }

@@ -99,6 +99,10 @@ bool is_command(std::string_view name) {
     return find_command(name) != nullptr;
 }
 
+CommandLane command_lane(std::string_view name) {
+    return name == "read_project_tree" ? CommandLane::scan : CommandLane::interactive;
+}
+
 std::vector<std::string_view> command_names() {
     std::vector<std::string_view> names;
     for (const auto& command : kCommands) names.push_back(command.name);

@@ -30,6 +30,11 @@ using CommandJob = std::function<CommandOutcome()>;
 
 bool is_command(std::string_view name);
 
+// Which threads a command runs on. Previews, saves and the folder picker answer a person waiting
+// at the window; they never queue behind project scans.
+enum class CommandLane { interactive, scan };
+CommandLane command_lane(std::string_view name);
+
 // The commands' names, in table order.
 std::vector<std::string_view> command_names();
 

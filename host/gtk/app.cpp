@@ -15,6 +15,7 @@
 #include "config.hpp"
 #include "gtk/bridge_handler.hpp"
 #include "gtk/command_runner.hpp"
+#include "gtk/memory_release.hpp"
 #include "gtk/data_folders.hpp"
 #include "gtk/folder_picker.hpp"
 #include "gtk/gobject_ptr.hpp"
@@ -66,6 +67,7 @@ std::expected<std::unique_ptr<App>, std::string> start(int argc, char** argv) {
     auto folders = choose_data_folders(*options);
     if (!folders) return std::unexpected(folders.error());
 
+    map_large_blocks_separately();
     auto app = std::make_unique<App>();
     app->options = *options;
     app->folders = *folders;
@@ -77,6 +79,7 @@ std::expected<std::unique_ptr<App>, std::string> start(int argc, char** argv) {
     WebKitWebView* view =
         create_web_view({app->context.get(), app->content.get(), app->options.automation});
     build_main_window(app->main, view);
+    follow_page(view, app->bridge);
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), app->main.window);
     for (const int signal : {SIGINT, SIGTERM}) {
         g_unix_signal_add(signal, on_stop_signal, app->main.window);

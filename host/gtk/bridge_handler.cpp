@@ -4,8 +4,10 @@
 
 #include "bridge/origin.hpp"
 #include "bridge/route.hpp"
+#include "commands/json_input.hpp"
 #include "config.hpp"
 #include "gtk/gobject_ptr.hpp"
+#include "gtk/memory_release.hpp"
 #include "gtk/window_operations.hpp"
 
 namespace tessarel::host::gtk {
@@ -13,15 +15,17 @@ namespace {
 
 // A reply kept open past the signal, with the script context its answer is made in.
 struct PendingReply {
-    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, unsigned page_generation)
         : reply(webkit_script_message_reply_ref(reply)),
-          context(GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))) {}
+          context(GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))),
+          page_generation(page_generation) {}
     ~PendingReply() { webkit_script_message_reply_unref(reply); }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
     WebKitScriptMessageReply* reply;
     GObjectPtr<JSCContext> context;
+    unsigned page_generation;  // of the page that asked
 };
 
 // How long a large answer waits for the page to fetch it.
@@ -40,6 +44,7 @@ std::string hand_over(bridge::AnswerStore& answers, std::string json) {
         [](gpointer data) {
             auto* expiry = static_cast<Expiry*>(data);
             expiry->answers->drop(expiry->path);
+            release_free_memory_soon();
             return G_SOURCE_REMOVE;
         },
         new Expiry{&answers, std::move(path)},
@@ -66,9 +71,50 @@ void answer(Bridge& state, WebKitScriptMessageReply* reply, JSCContext* context,
     webkit_script_message_reply_return_value(reply, value.get());
 }
 
+// Counts a message's strings and keys where it lies, in the script context it arrived in, and
+// stops as soon as the count passes the limit: a huge message is refused before any of it is
+// copied into JSON text. Every step adds at least one, so even a cyclic value ends.
+constexpr std::string_view size_check_script = R"JS((function (message, limit) {
+  let total = 0;
+  const pending = [message];
+  while (pending.length > 0) {
+    const value = pending.pop();
+    if (typeof value === "string") {
+      total += value.length + 2;
+    } else if (value !== null && typeof value === "object") {
+      total += 2;
+      for (const key of Object.keys(value)) {
+        total += key.length + 4;
+        if (total > limit) return false;
+        pending.push(value[key]);
+      }
+    } else {
+      total += 8;
+    }
+    if (total > limit) return false;
+  }
+  return true;
+}))JS";
+
+bool small_enough(JSCContext* context, JSCValue* message) {
+    auto check = adopt(jsc_context_evaluate(context, size_check_script.data(),
+                                            static_cast<gssize>(size_check_script.size())));
+    if (check == nullptr || !jsc_value_is_function(check.get())) {
+        jsc_context_clear_exception(context);
+        return false;
+    }
+    auto fits = adopt(jsc_value_function_call(check.get(), JSC_TYPE_VALUE, message, G_TYPE_DOUBLE,
+                                              static_cast<double>(max_message_code_units),
+                                              G_TYPE_NONE));
+    jsc_context_clear_exception(context);
+    return fits != nullptr && jsc_value_is_boolean(fits.get()) && jsc_value_to_boolean(fits.get());
+}
+
 bool from_app_page(const Bridge& state) {
     const char* uri = webkit_web_view_get_uri(state.main->view);
-    return uri != nullptr && bridge::is_same_origin(uri, config::page_origin);
+    if (uri == nullptr) return false;
+    if (config::uses_dev_server) return bridge::is_same_origin(uri, config::page_origin);
+    return bridge::is_app_page(uri, config::page_origin, config::entry_path);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -78,6 +124,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     if (!from_app_page(state)) {
         answer(state, reply, context,
                std::unexpected(std::string("Only the Tessarel page may use the host bridge.")));
+        return TRUE;
+    }
+    if (!small_enough(context, value)) {
+        answer(state, reply, context, std::unexpected(std::string(bridge::too_large_message)));
         return TRUE;
     }
     g_autofree gchar* json = jsc_value_to_json(value, 0);
@@ -90,17 +140,36 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     } else if (const auto* window_call = std::get_if<bridge::WindowCall>(&*routed)) {
         answer(state, reply, context, run_window_operation(*state.main, window_call->operation));
     } else {
-        auto pending = std::make_shared<PendingReply>(reply, context);
-        state.runner->run(std::move(std::get<bridge::CommandCall>(*routed).job),
-                          [&state, pending](CommandOutcome outcome) {
-                              answer(state, pending->reply, pending->context.get(),
-                                     std::move(outcome));
-                          });
+        auto pending = std::make_shared<PendingReply>(reply, context, state.page_generation);
+        state.runner->run(
+            std::move(std::get<bridge::CommandCall>(*routed).job),
+            [&state, pending](CommandOutcome outcome) {
+                if (pending->page_generation != state.page_generation) {
+                    // The page that asked is gone: nobody will fetch this answer.
+                    outcome = std::unexpected(std::string("The page that asked has closed."));
+                }
+                answer(state, pending->reply, pending->context.get(), std::move(outcome));
+                // The job's working memory was freed on its worker; give it back.
+                release_free_memory_soon();
+            },
+            command_lane(message->command));
     }
     return TRUE;
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_STARTED) return;
+    auto& state = *static_cast<Bridge*>(data);
+    ++state.page_generation;
+    state.answers->clear();
+    release_free_memory_soon();
+}
+
 }  // namespace
+
+void follow_page(WebKitWebView* view, Bridge& state) {
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
+}
 
 void connect_bridge(WebKitUserContentManager* content, Bridge& state) {
     const std::string name(config::bridge_handler_name);

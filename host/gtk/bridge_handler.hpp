@@ -15,11 +15,17 @@ struct Bridge {
     CommandRunner* runner;
     bridge::AnswerStore* answers;  // large answers wait here for the page to fetch them
     CommandContext commands;
+    // Counts the documents the view has started to show; answers for an earlier one are let go.
+    unsigned page_generation = 0;
 };
 
 // Registers the handler on `content` and answers every message: a granted window operation at
 // once on the main thread, a host command from the worker pool, anything else with its message.
 // Only the app origin's page is answered.
 void connect_bridge(WebKitUserContentManager* content, Bridge& bridge);
+
+// Lets the bridge see `view` load a new document (a reload, or the page closing): the old page's
+// stored answers, and answers still on their way to it, give their memory back.
+void follow_page(WebKitWebView* view, Bridge& bridge);
 
 }  // namespace tessarel::host::gtk

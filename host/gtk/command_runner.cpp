@@ -1,5 +1,10 @@
 #include "gtk/command_runner.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -42,7 +47,23 @@ void delete_task(gpointer data) {
     delete static_cast<Task*>(data);
 }
 
-void work(gpointer data, gpointer) {
+// Scan threads yield the processor to everything else of the process (niceness 10 more). The value is per thread
+// on Linux, and the scan's own helper threads inherit it.
+constexpr int scan_niceness = 10;
+constexpr int interactive_threads = 2;
+
+void lower_priority_once() {
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(current + scan_niceness, 19));
+}
+
+void work(gpointer data, gpointer lane) {
+    if (GPOINTER_TO_INT(lane) == static_cast<int>(CommandLane::scan)) lower_priority_once();
     auto* task = static_cast<Task*>(data);
     task->outcome = run_guarded(task->job);
     task->job = nullptr;  // release the arguments here, off the main thread
@@ -58,17 +79,24 @@ void work(gpointer data, gpointer) {
 
 }  // namespace
 
+// The scan pool's threads are exclusive: a lowered thread is never lent to the interactive lane.
 CommandRunner::CommandRunner(int threads)
-    : pool_(g_thread_pool_new(work, nullptr, threads, FALSE, nullptr)),
+    : pool_(g_thread_pool_new(work, GINT_TO_POINTER(static_cast<int>(CommandLane::scan)), threads,
+                              TRUE, nullptr)),
+      interactive_(g_thread_pool_new(work,
+                                     GINT_TO_POINTER(static_cast<int>(CommandLane::interactive)),
+                                     interactive_threads, FALSE, nullptr)),
       main_context_(g_main_context_ref_thread_default()) {}
 
 CommandRunner::~CommandRunner() {
+    g_thread_pool_free(interactive_, TRUE, FALSE);
     g_thread_pool_free(pool_, TRUE, FALSE);
     g_main_context_unref(main_context_);
 }
 
-void CommandRunner::run(CommandJob job, Done done) {
-    g_thread_pool_push(pool_, new Task(std::move(job), std::move(done), main_context_), nullptr);
+void CommandRunner::run(CommandJob job, Done done, CommandLane lane) {
+    g_thread_pool_push(lane == CommandLane::scan ? pool_ : interactive_,
+                       new Task(std::move(job), std::move(done), main_context_), nullptr);
 }
 
 }  // namespace tessarel::host::gtk

@@ -1,5 +1,7 @@
-// Runs host command jobs on a pool of worker threads, several at once, and hands each outcome
-// back on the main context of the thread that made the runner. GLib only, no GTK.
+// Runs host command jobs on worker threads, several at once, and hands each outcome back on the
+// main context of the thread that made the runner. Two lanes: scans run on their own threads at a
+// lower CPU priority, so that interactive commands never wait behind them, neither in a queue
+// nor for the processor. GLib only, no GTK.
 #pragma once
 
 #include <glib.h>
@@ -14,6 +16,7 @@ class CommandRunner {
   public:
     using Done = std::function<void(CommandOutcome)>;
 
+    // `threads` scan threads; the interactive lane has threads of its own.
     explicit CommandRunner(int threads);
     // Jobs still running are abandoned, not waited for: the process is ending.
     ~CommandRunner();
@@ -22,10 +25,11 @@ class CommandRunner {
 
     // Starts `job` on the pool; `done` later receives its outcome on the main context. A job that
     // throws answers the exception's text as its message.
-    void run(CommandJob job, Done done);
+    void run(CommandJob job, Done done, CommandLane lane = CommandLane::scan);
 
   private:
-    GThreadPool* pool_;
+    GThreadPool* pool_;         // scans: exclusive threads, lower priority
+    GThreadPool* interactive_;  // everything else
     GMainContext* main_context_;
 };
 

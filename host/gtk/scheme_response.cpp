@@ -1,5 +1,6 @@
 #include "gtk/scheme_response.hpp"
 
+#include "config.hpp"
 #include "gtk/gobject_ptr.hpp"
 
 namespace tessarel::host::gtk {
@@ -29,6 +30,10 @@ void finish_with_bytes(WebKitURISchemeRequest* request, std::string&& bytes,
     if (!allow_origin.empty()) {
         soup_message_headers_replace(headers, "Access-Control-Allow-Origin",
                                      std::string(allow_origin).c_str());
+    }
+    if (content_type.starts_with("text/html")) {
+        const std::string policy(config::page_content_security_policy);
+        soup_message_headers_replace(headers, "Content-Security-Policy", policy.c_str());
     }
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());

@@ -10,7 +10,8 @@ namespace tessarel::host::gtk {
 
 // Answers 200 with `bytes` (moved into the response, not copied) and the content type, also as
 // HTTP headers so that the page's fetch() sees them. `allow_origin`, when given, lets that
-// origin read the answer across origins.
+// origin read the answer across origins. An HTML document also gets the page's content security
+// policy.
 void finish_with_bytes(WebKitURISchemeRequest* request, std::string&& bytes,
                        std::string_view content_type, std::string_view allow_origin = {});
 

@@ -12,10 +12,16 @@
 namespace tessarel::host::gtk {
 namespace {
 
-// Frames of the page may also be blank documents, which take the page's own origin.
-bool may_show(std::string_view uri) {
-    return bridge::is_same_origin(uri, config::page_origin) || uri == "about:blank" ||
-           uri == "about:srcdoc";
+// The window shows the app's page and nothing else: no other address, no blank or srcdoc
+// document (which would take the page's origin), no form's answer. Frames are refused by the
+// page's content security policy before they get here.
+bool may_show(std::string_view uri, WebKitNavigationType type) {
+    if (type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
+        type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED) {
+        return false;
+    }
+    if (config::uses_dev_server) return bridge::is_same_origin(uri, config::page_origin);
+    return bridge::is_app_page(uri, config::page_origin, config::entry_path);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -26,7 +32,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                 WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             const char* uri =
                 webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-            if (uri != nullptr && may_show(uri)) {
+            if (uri != nullptr &&
+                may_show(uri, webkit_navigation_action_get_navigation_type(action))) {
                 webkit_policy_decision_use(decision);
             } else {
                 webkit_policy_decision_ignore(decision);

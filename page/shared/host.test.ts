@@ -82,6 +82,40 @@ describe("inside the host", () => {
     await expect(host.invoke("read_file_preview")).resolves.toEqual(result);
   });
 
+  it("settles with a clear message when the web view could not pass the arguments", async () => {
+    const { host, postMessage } = await loadHost(() => Promise.resolve(null));
+    const throwing = Object.defineProperty({}, "content", {
+      enumerable: true,
+      get() {
+        throw new Error("no content");
+      },
+    });
+    const cases: [Record<string, unknown>, string][] = [
+      [{ rootPath: () => "/p" }, 'The arguments of write_file_text cannot be sent to the host: "rootPath" is a function.'],
+      [{ rootPath: Symbol("p") }, 'The arguments of write_file_text cannot be sent to the host: "rootPath" is a symbol.'],
+      [throwing, "The arguments of write_file_text cannot be sent to the host: no content."],
+      [{ size: 1n }, "The arguments of write_file_text cannot be sent to the host: "],
+    ];
+    for (const [args, message] of cases) {
+      const settled = await host.invoke("write_file_text", args).then(
+        () => "resolved",
+        (error: unknown) => error,
+      );
+      expect(typeof settled === "string" && settled.startsWith(message)).toBe(true);
+    }
+    expect(postMessage).not.toHaveBeenCalled();
+  });
+
+  it("refuses a message larger than the host takes before sending it, and sends the largest save", async () => {
+    const { host, postMessage } = await loadHost(() => Promise.resolve(null));
+    const largest = { rootPath: "/p", relativePath: "a.txt", content: "\u00e9".repeat(256 * 1024), expectedVersion: "v" };
+    await expect(host.invoke("write_file_text", largest)).resolves.toBeNull();
+    expect(postMessage).toHaveBeenCalledTimes(1);
+    const content = "x".repeat(host.MAX_MESSAGE_CODE_UNITS);
+    await expect(host.invoke("write_file_text", { ...largest, content })).rejects.toBe(host.MESSAGE_TOO_LARGE);
+    expect(postMessage).toHaveBeenCalledTimes(1);
+  });
+
   it("rejects when posting itself throws", async () => {
     const { host } = await loadHost(() => {
       throw new TypeError("Cannot serialise the message.");

@@ -45,12 +45,48 @@ async function fetchAnswer(handle: AnswerHandle): Promise<unknown> {
   return (await response.json()) as unknown;
 }
 
+/**
+ * The host refuses a message whose strings and keys add up to more than this many UTF-16 code
+ * units (the largest file text the editor can save, 256 KB, plus room for paths and the command),
+ * counted the same way as here.
+ */
+export const MAX_MESSAGE_CODE_UNITS = 256 * 1024 + 64 * 1024;
+
+export const MESSAGE_TOO_LARGE =
+  "The message to the host is too large; the largest file text the editor can save is 256 KB.";
+
+/**
+ * The message as a plain JSON value the web view can always pass. A value it cannot pass (a
+ * function, a symbol, a getter that throws, a BigInt) would leave the reply unsettled for ever;
+ * here it becomes a clear message instead, as does a message the host would refuse for its size.
+ */
+function plainMessage(command: string, args: Record<string, unknown>): unknown {
+  let units = 0;
+  let text: string;
+  try {
+    text = JSON.stringify({ command, args }, (key: string, value: unknown) => {
+      const kind = typeof value;
+      if (kind === "function" || kind === "symbol") {
+        throw new TypeError(`"${key}" is a ${kind}`);
+      }
+      units += key.length + 4 + (kind === "string" ? (value as string).length + 2 : 8);
+      if (units > MAX_MESSAGE_CODE_UNITS) throw MESSAGE_TOO_LARGE;
+      return value;
+    });
+  } catch (error) {
+    if (error === MESSAGE_TOO_LARGE) throw error;
+    throw `The arguments of ${command} cannot be sent to the host: ${messageOf(error)}.`;
+  }
+  return JSON.parse(text) as unknown;
+}
+
 /** Calls a host command; rejects with the host's message string. */
 export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const handler = bridge();
   if (!handler) throw "The desktop host is not available.";
+  const message = plainMessage(command, args);
   try {
-    const answer = await handler.postMessage({ command, args });
+    const answer = await handler.postMessage(message);
     return (isAnswerHandle(answer) ? await fetchAnswer(answer) : answer) as T;
   } catch (error) {
     throw messageOf(error);

@@ -34,5 +34,26 @@ TEST(IsSameOrigin, DevServerOriginKeepsItsPort) {
     EXPECT_FALSE(is_same_origin("http://127.0.0.1/", "http://127.0.0.1:1420"));
 }
 
+TEST(IsAppPage, AcceptsOnlyThePageItself) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"tessarel://app/index.html", true},
+        {"tessarel://app/", true},
+        {"tessarel://app/index.html#top", true},
+        {"tessarel://app/?x=1", true},
+        {"tessarel://app", false},
+        {"tessarel://app/index.html/", false},
+        {"tessarel://app/other.html", false},
+        {"tessarel://app/.answers/0123", false},
+        {"tessarel://app.evil/index.html", false},
+        {"about:blank", false},
+        {"about:srcdoc", false},
+        {"data:text/html,x", false},
+        {"", false},
+    };
+    for (const auto& [uri, expected] : cases) {
+        EXPECT_EQ(is_app_page(uri, "tessarel://app", "/index.html"), expected) << uri;
+    }
+}
+
 }  // namespace
 }  // namespace tessarel::host::bridge

@@ -208,4 +208,37 @@ TEST_F(Invoke, UsageErrorsExitTwoOnStandardError) {
     }
 }
 
+// Whatever the bytes, an answer with the usual exit code and never a signal.
+TEST_F(Invoke, EveryMalformedInputIsAnsweredNeverAborted) {
+    const std::string root = root_json();
+    const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+    const std::string nul_root = R"({"rootPath": ")" + project().string() + R"(\u0000/../x"})";
+    const struct {
+        std::string input;
+        int status;
+        std::string says;  // in standard error for usage errors, in the answer otherwise
+    } cases[] = {
+        {R"({"rootPath": )" + root + R"(, "x": 1e400})", 2, "number overflow"},
+        {R"({"rootPath": )" + root + R"(, "x": -1e99999})", 2, "number overflow"},
+        {R"({"rootPath": 1e400})", 2, "number overflow"},
+        {R"({"rootPath": )" + root + R"(, "x": )" + deep + "}", 2, "nested deeper than 32"},
+        {std::string(3 * 1024 * 1024, ' ') + "{}", 2, "larger than"},
+        {R"({"rootPath": )" + root + ", \"x\": \"" + std::string(4 * 1024 * 1024, 'a') + "\"}", 2,
+         "larger than"},
+        {"{\"rootPath\": \"/tmp/bad\xff\"}", 2, "not valid JSON"},
+        {"{\"root\xfePath\": " + root + "}", 2, "not valid JSON"},
+        {std::string("{\"rootPath\": \"/tmp/a\0b\"}", 24), 2, "not valid JSON"},
+        {nul_root, 1, "\"Project "},
+        {R"({"rootPath": )" + root + R"(, "a\u0000b": 1})", 0, "\"relativePath\""},
+        {R"({"rootPath": "\ud800"})", 2, "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        const Answer run = invoke({"read_project_tree", "-"}, c.input);
+        const auto label = c.input.substr(0, 80);
+        EXPECT_EQ(run.status, c.status) << label << "\n" << run.err;
+        const std::string& said = c.status == 2 ? run.err : run.out;
+        EXPECT_NE(said.find(c.says), std::string::npos) << label << "\n" << said;
+    }
+}
+
 }  // namespace

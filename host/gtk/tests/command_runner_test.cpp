@@ -2,6 +2,8 @@
 #include "gtk/command_runner.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -99,6 +101,62 @@ TEST(CommandRunner, RunsSeveralJobsAtOnceAndAFastOneIsNotHeldUpBySlowOnes) {
     EXPECT_EQ(arrivals.outcomes[0], CommandOutcome("\"fast\""));
     EXPECT_EQ(arrivals.outcomes[1], CommandOutcome("\"slow\""));
     EXPECT_EQ(arrivals.outcomes[2], CommandOutcome("\"slow\""));
+}
+
+int own_niceness() {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+}
+
+// Every scan thread busy and more scans queued: an interactive job still runs at once, at the
+// process's own priority, while scans run at a lower one.
+TEST(CommandRunner, InteractiveJobsNeverWaitBehindScans) {
+    CommandRunner runner(2);
+    constexpr int scans = 6;
+    Arrivals arrivals(scans + 1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool interactive_done = false;
+    std::vector<int> scan_niceness;
+    auto scan = [&]() -> CommandOutcome {
+        std::unique_lock lock(mutex);
+        scan_niceness.push_back(own_niceness());
+        const bool waited =
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return interactive_done; });
+        return waited ? CommandOutcome("\"scan\"") : CommandOutcome(std::unexpect, "held up");
+    };
+    for (int i = 0; i < scans; ++i) runner.run(scan, arrivals.collect(), CommandLane::scan);
+    int interactive_niceness = -100;
+    auto collect = arrivals.collect();
+    runner.run(
+        [&] {
+            interactive_niceness = own_niceness();
+            return CommandOutcome("\"preview\"");
+        },
+        [&](CommandOutcome outcome) {
+            {
+                std::lock_guard lock(mutex);
+                interactive_done = true;
+            }
+            changed.notify_all();
+            collect(std::move(outcome));
+        },
+        CommandLane::interactive);
+    arrivals.wait();
+
+    ASSERT_EQ(arrivals.outcomes.size(), static_cast<std::size_t>(scans + 1));
+    EXPECT_EQ(arrivals.outcomes[0], CommandOutcome("\"preview\""));
+    for (int i = 1; i <= scans; ++i) EXPECT_EQ(arrivals.outcomes[i], CommandOutcome("\"scan\""));
+    const int base = own_niceness();
+    EXPECT_EQ(interactive_niceness, base);
+    ASSERT_EQ(scan_niceness.size(), static_cast<std::size_t>(scans));
+    for (const int niceness : scan_niceness) EXPECT_EQ(niceness, std::min(base + 10, 19));
+}
+
+TEST(CommandLanes, ScansAloneTakeTheScanLane) {
+    EXPECT_EQ(command_lane("read_project_tree"), CommandLane::scan);
+    for (const auto* name : {"read_file_preview", "write_file_text", "select_project_root"}) {
+        EXPECT_EQ(command_lane(name), CommandLane::interactive) << name;
+    }
 }
 
 }  // namespace
