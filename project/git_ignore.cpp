@@ -260,7 +260,24 @@ IgnorePatterns IgnorePatterns::parse(std::string_view text, std::string base) {
         pattern.text = std::string(line);
         list.patterns_.push_back(std::move(pattern));
     }
+    list.index_by_last_byte();
     return list;
+}
+
+void IgnorePatterns::index_by_last_byte() {
+    constexpr std::size_t kWorthIndexing = 8;
+    if (patterns_.size() < kWorthIndexing) return;
+    auto table = std::make_shared<std::array<std::vector<std::uint32_t>, 256>>();
+    for (std::size_t i = patterns_.size(); i-- > 0;) {
+        const std::string& text = patterns_[i].text;
+        const auto last = static_cast<Byte>(text.back());
+        const bool plain_end = !is_glob_special(last) && last != ']' &&
+                               (text.size() < 2 || text[text.size() - 2] != '\\');
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            if (!plain_end || byte == last) (*table)[byte].push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    by_last_byte_ = std::move(table);
 }
 
 bool IgnorePatterns::matches(const Pattern& pattern, std::string_view path,
@@ -271,6 +288,8 @@ bool IgnorePatterns::matches(const Pattern& pattern, std::string_view path,
         const std::string_view name = path.substr(name_start);
         if (prefix == text.size()) return name == text;
         if (pattern.ends_with) return name.ends_with(text.substr(1));
+        // What comes before the first wildcard must match as it stands.
+        if (name.substr(0, prefix) != text.substr(0, prefix)) return false;
         return git_wildmatch(text, name, false);
     }
     // Anchored to the folder of the ignore file; a leading "/" only says so.
@@ -292,11 +311,19 @@ bool IgnorePatterns::matches(const Pattern& pattern, std::string_view path,
 
 IgnoreMatch IgnorePatterns::match(std::string_view path, std::size_t name_start,
                                   bool is_directory) const {
-    for (auto it = patterns_.rbegin(); it != patterns_.rend(); ++it) {
-        if (it->directory_only && !is_directory) continue;
-        if (matches(*it, path, name_start)) {
-            return it->negative ? IgnoreMatch::included : IgnoreMatch::ignored;
+    const auto decide = [&](const Pattern& pattern) {
+        if (pattern.directory_only && !is_directory) return IgnoreMatch::none;
+        if (!matches(pattern, path, name_start)) return IgnoreMatch::none;
+        return pattern.negative ? IgnoreMatch::included : IgnoreMatch::ignored;
+    };
+    if (by_last_byte_ && !path.empty()) {
+        for (const std::uint32_t i : (*by_last_byte_)[static_cast<Byte>(path.back())]) {
+            if (const IgnoreMatch m = decide(patterns_[i]); m != IgnoreMatch::none) return m;
         }
+        return IgnoreMatch::none;
+    }
+    for (auto it = patterns_.rbegin(); it != patterns_.rend(); ++it) {
+        if (const IgnoreMatch m = decide(*it); m != IgnoreMatch::none) return m;
     }
     return IgnoreMatch::none;
 }

@@ -2,7 +2,9 @@
 // precedence inside it (the last matching line decides, "!" re-includes).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +42,13 @@ class IgnorePatterns {
     };
 
     bool matches(const Pattern& pattern, std::string_view path, std::size_t name_start) const;
+    void index_by_last_byte();
 
     std::string base_;
     std::vector<Pattern> patterns_;
+    // A pattern that ends in a plain byte matches only paths that end in it. For each last byte,
+    // the patterns that may match, last first; left empty for short lists.
+    std::shared_ptr<const std::array<std::vector<std::uint32_t>, 256>> by_last_byte_;
 };
 
 }  // namespace tessarel::project

@@ -1,6 +1,7 @@
 #include "project/git_repository.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -285,11 +286,20 @@ std::size_t git_hash_size(const GitRepository& repository) {
 // number of bytes to drop from the previous one and the NUL-terminated rest.
 TrackedPaths TrackedPaths::read(const std::string& index_path, std::size_t hash_size) {
     TrackedPaths paths;
-    const auto data = read_file_text(index_path);
-    if (!data) return paths;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data->data());
-    const std::size_t size = data->size();
-    const auto fail = [&] {
+    UniqueFd fd(open(index_path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+        return paths;
+    }
+    // Mapped rather than read: the paths are used where they lie, without a copy.
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    if (mapped == MAP_FAILED) return paths;
+    paths.mapping_ = std::shared_ptr<const void>(
+        mapped, [size](const void* p) { munmap(const_cast<void*>(p), size); });
+    const auto* bytes = static_cast<const unsigned char*>(mapped);
+    const std::string_view data(static_cast<const char*>(mapped), size);
+    const auto fail = [] {
         TrackedPaths unreadable;
         unreadable.readable_ = false;
         return unreadable;
@@ -297,10 +307,12 @@ TrackedPaths TrackedPaths::read(const std::string& index_path, std::size_t hash_
     if (size < 12 || std::memcmp(bytes, "DIRC", 4) != 0) return fail();
     const std::uint32_t version = big_endian32(bytes + 4);
     const std::uint32_t count = big_endian32(bytes + 8);
-    if (version < 2 || version > 4) return fail();
-    paths.offsets_.reserve(count + 1);
+    if (version < 2 || version > 4 || count > size / 8) return fail();
+    auto rebuilt = std::make_shared<std::string>();
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // version 4: offset, size
     std::size_t pos = 12;
     std::string previous;
+    paths.paths_.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t flags_at = pos + 40 + hash_size;
         if (flags_at + 2 > size) return fail();
@@ -308,8 +320,7 @@ TrackedPaths TrackedPaths::read(const std::string& index_path, std::size_t hash_
         std::size_t name_at = flags_at + 2;
         if ((flags & 0x4000) && version >= 3) name_at += 2;
         if (name_at > size) return fail();
-        std::string_view rest(data->data() + name_at, size - name_at);
-        std::string name;
+        const std::string_view rest = data.substr(name_at);
         if (version == 4) {
             std::size_t drop = 0;
             std::size_t used = 0;
@@ -321,54 +332,43 @@ TrackedPaths TrackedPaths::read(const std::string& index_path, std::size_t hash_
             } while (c & 128);
             const auto end = rest.find('\0', used);
             if (end == std::string_view::npos || drop > previous.size()) return fail();
-            name = previous.substr(0, previous.size() - drop);
-            name.append(rest.substr(used, end - used));
+            previous.resize(previous.size() - drop);
+            previous.append(rest.substr(used, end - used));
+            spans.emplace_back(rebuilt->size(), previous.size());
+            rebuilt->append(previous);
             pos = name_at + end + 1;
-            previous = name;
         } else {
             const auto end = rest.find('\0');
             if (end == std::string_view::npos) return fail();
-            name.assign(rest.substr(0, end));
-            pos = (name_at - pos + end + 8) / 8 * 8 + pos;
+            // A sparse index folds whole folders into one entry ending in "/"; it stays so,
+            // which keeps Git's order and lets holds_tracked find it.
+            paths.paths_.push_back(rest.substr(0, end));
+            pos += (name_at - pos + end + 8) / 8 * 8;
             if (pos > size) return fail();
         }
-        // A sparse index folds whole folders into one entry ending in "/"; it stays so, which
-        // keeps Git's order and lets holds_tracked find it.
-        paths.offsets_.push_back(static_cast<std::uint32_t>(paths.names_.size()));
-        paths.names_ += name;
     }
-    paths.offsets_.push_back(static_cast<std::uint32_t>(paths.names_.size()));
+    for (const auto& [offset, length] : spans) {
+        paths.paths_.push_back(std::string_view(*rebuilt).substr(offset, length));
+    }
+    paths.rebuilt_ = std::move(rebuilt);
     return paths;
 }
 
-std::string_view TrackedPaths::at(std::size_t i) const {
-    return std::string_view(names_).substr(offsets_[i], offsets_[i + 1] - offsets_[i]);
-}
-
 std::size_t TrackedPaths::lower_bound(std::string_view key) const {
-    std::size_t low = 0;
-    std::size_t high = offsets_.empty() ? 0 : offsets_.size() - 1;
-    while (low < high) {
-        const std::size_t mid = (low + high) / 2;
-        if (at(mid) < key) {
-            low = mid + 1;
-        } else {
-            high = mid;
-        }
-    }
-    return low;
+    return static_cast<std::size_t>(std::lower_bound(paths_.begin(), paths_.end(), key) -
+                                    paths_.begin());
 }
 
 bool TrackedPaths::is_tracked(std::string_view path) const {
     const std::size_t i = lower_bound(path);
-    return i + 1 < offsets_.size() && at(i) == path;
+    return i < paths_.size() && paths_[i] == path;
 }
 
 bool TrackedPaths::holds_tracked(std::string_view path) const {
     std::string key(path);
     key += '/';
     const std::size_t i = lower_bound(key);
-    return i + 1 < offsets_.size() && at(i).starts_with(key);
+    return i < paths_.size() && paths_[i].starts_with(key);
 }
 
 }  // namespace tessarel::project

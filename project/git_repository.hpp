@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,17 +40,17 @@ class TrackedPaths {
     static TrackedPaths read(const std::string& index_path, std::size_t hash_size);
 
     bool readable() const { return readable_; }
-    std::size_t size() const { return offsets_.size(); }
+    std::size_t size() const { return paths_.size(); }
     bool is_tracked(std::string_view path) const;
     // Whether anything tracked lies inside the folder `path` (no trailing "/").
     bool holds_tracked(std::string_view path) const;
 
   private:
-    std::string_view at(std::size_t i) const;
     std::size_t lower_bound(std::string_view key) const;
 
-    std::string names_;                   // the paths back to back
-    std::vector<std::uint32_t> offsets_;  // start of each path in names_; one more at the end
+    std::shared_ptr<const void> mapping_;         // the index file, mapped
+    std::shared_ptr<const std::string> rebuilt_;  // version 4's paths, back to back
+    std::vector<std::string_view> paths_;         // into mapping_ or rebuilt_
     bool readable_ = true;
 };
 

@@ -79,6 +79,7 @@ std::shared_ptr<const FolderRules> FolderRules::repository_top(GitRepository rep
     auto rules = std::make_shared<FolderRules>();
     rules->own_ = IgnorePatterns::parse(read_ignore_file(folder_fd, ".gitignore", false), "");
     rules->git_ = load_git_rules(std::move(repository));
+    rules->own_files_read_ = true;
     return rules;
 }
 
@@ -105,21 +106,15 @@ std::shared_ptr<const FolderRules> FolderRules::for_project(std::string_view roo
         path += '/';
         path += name;
         UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        rules = enter(rules, name, fd.get(), path, EntryVerdict::show);
+        rules = enter(rules, name, EntryVerdict::show);
+        if (auto own = read_own_files(rules, fd.get(), path)) rules = std::move(own);
     }
     return rules;
 }
 
 std::shared_ptr<const FolderRules> FolderRules::enter(
-    const std::shared_ptr<const FolderRules>& rules, std::string_view name, int folder_fd,
-    std::string_view folder_path, EntryVerdict verdict) {
+    const std::shared_ptr<const FolderRules>& rules, std::string_view name, EntryVerdict verdict) {
     if (!rules->git_) return rules;
-    // A repository of its own (a submodule, a clone inside the project) follows its own rules.
-    if (folder_fd >= 0) {
-        if (auto nested = git_repository_at(folder_fd, folder_path)) {
-            return repository_top(std::move(*nested), folder_fd);
-        }
-    }
     auto child = std::make_shared<FolderRules>();
     child->git_ = rules->git_;
     child->parent_ = rules->own_.empty() ? rules->parent_ : rules;
@@ -128,12 +123,25 @@ std::shared_ptr<const FolderRules> FolderRules::enter(
     child->path_ += name;
     child->path_ += '/';
     child->tracked_only_ = rules->tracked_only_ || verdict == EntryVerdict::tracked_only;
-    // Git never reads the ignore files of a folder it ignores.
-    if (!child->tracked_only_ && folder_fd >= 0) {
-        child->own_ =
-            IgnorePatterns::parse(read_ignore_file(folder_fd, ".gitignore", false), child->path_);
-    }
     return child;
+}
+
+std::shared_ptr<const FolderRules> FolderRules::read_own_files(
+    const std::shared_ptr<const FolderRules>& rules, int folder_fd, std::string_view folder_path) {
+    if (!rules->git_ || rules->own_files_read_ || folder_fd < 0) return nullptr;
+    // A repository of its own (a submodule, a clone inside the project) follows its own rules.
+    if (auto nested = git_repository_at(folder_fd, folder_path)) {
+        return repository_top(std::move(*nested), folder_fd);
+    }
+    // Git never reads the ignore files of a folder it ignores.
+    if (rules->tracked_only_) return nullptr;
+    auto own =
+        IgnorePatterns::parse(read_ignore_file(folder_fd, ".gitignore", false), rules->path_);
+    if (own.empty()) return nullptr;
+    auto with_own = std::make_shared<FolderRules>(*rules);
+    with_own->own_ = std::move(own);
+    with_own->own_files_read_ = true;
+    return with_own;
 }
 
 std::shared_ptr<const FolderRules> FolderRules::for_sub_folder(
@@ -149,7 +157,8 @@ std::shared_ptr<const FolderRules> FolderRules::for_sub_folder(
         if (verdict == EntryVerdict::hide) return nullptr;
         path = join_path(path, name);
         UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-        rules = enter(rules, name, fd.get(), path, verdict);
+        rules = enter(rules, name, verdict);
+        if (auto own = read_own_files(rules, fd.get(), path)) rules = std::move(own);
     }
     return rules;
 }

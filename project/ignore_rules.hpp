@@ -37,13 +37,25 @@ class FolderRules {
     static std::shared_ptr<const FolderRules> for_project(std::string_view root_path,
                                                           IgnoreRules kind);
 
-    // The rules for the entries of the sub-folder `folder` (opened as `folder_fd`, its full path
-    // `folder_path`), named `name` in the folder these rules are for, which `check` answered
-    // with `verdict`. Reads the sub-folder's .gitignore.
+    // The rules for the entries of the sub-folder `name` of the folder `rules` are for, which
+    // `check` answered with `verdict`, before that sub-folder's own files (read_own_files) are
+    // known. No file-system access.
     static std::shared_ptr<const FolderRules> enter(const std::shared_ptr<const FolderRules>& rules,
-                                                    std::string_view name, int folder_fd,
-                                                    std::string_view folder_path,
-                                                    EntryVerdict verdict);
+                                                    std::string_view name, EntryVerdict verdict);
+
+    // Whether a folder holding an entry of this name may have rules of its own: .gitignore, or
+    // .git (the top of another repository). A scan that meets one calls read_own_files.
+    static bool is_rule_file(std::string_view name) {
+        return name == ".gitignore" || name == ".git";
+    }
+
+    // The rules `rules` (from `enter`) with the folder's own files added, read through the open
+    // folder `folder_fd` at `folder_path`; nullptr when those change nothing. So that a folder
+    // without such files costs no extra file-system call, a scan lists the folder first and,
+    // when the listing showed a rule file and this answers new rules, lists it again with them.
+    static std::shared_ptr<const FolderRules> read_own_files(
+        const std::shared_ptr<const FolderRules>& rules, int folder_fd,
+        std::string_view folder_path);
 
     // For a rescan of one folder: the rules for the entries of the folder at `relative_path`
     // ("a/b", "/"-separated, below the project root `root_path`), built from `root_rules`
@@ -71,6 +83,7 @@ class FolderRules {
     std::string path_;                           // relative to the work tree: "" or "a/b/"
     IgnorePatterns own_;                         // this folder's .gitignore
     bool tracked_only_ = false;
+    bool own_files_read_ = false;
 };
 
 }  // namespace tessarel::project

@@ -94,6 +94,7 @@ struct Scratch {
     std::vector<std::uint32_t> position;  // sorted position by listing index
     std::vector<SubFolder> sub_folders;   // in listing order
     std::shared_ptr<const FolderRules> rules;  // of the folder being listed
+    bool rule_file_seen = false;               // the listing held a .gitignore or .git
 };
 
 std::uint32_t size32(std::size_t n) {
@@ -120,6 +121,7 @@ std::expected<void, std::string> add_entry(int folder_fd, const dirent64& record
     if (!kind) return std::unexpected(kind.error());
     if (*kind == DT_LNK) return {};
     const bool is_directory = *kind == DT_DIR;
+    if (FolderRules::is_rule_file(name)) scratch.rule_file_seen = true;
     const EntryVerdict verdict = scratch.rules->check(name, is_directory);
     if (verdict == EntryVerdict::hide) return {};
 
@@ -180,6 +182,7 @@ std::expected<void, std::string> scan_folder(int fd, TreeFolder& folder, Scratch
     scratch.keys.clear();
     scratch.raw.clear();
     scratch.listed.clear();
+    scratch.rule_file_seen = false;
     char* const records = reinterpret_cast<char*>(scratch.records.get());
     for (;;) {
         const ssize_t n = getdents64(fd, records, kListingBufferWords * sizeof(std::uint64_t));
@@ -262,8 +265,21 @@ class Walk {
                 is_root ? item.rules
                         : FolderRules::enter(item.rules,
                                              std::string_view(item.path).substr(item.name_start),
-                                             fd.get(), item.path, item.verdict);
+                                             item.verdict);
             auto listed = scan_folder(fd.get(), folder, scratch);
+            if (listed && scratch.rule_file_seen) {
+                // The folder's own rules decide what it shows: list it again with them.
+                if (auto own = FolderRules::read_own_files(scratch.rules, fd.get(), item.path)) {
+                    scratch.rules = std::move(own);
+                    folder = TreeFolder{};
+                    if (lseek(fd.get(), 0, SEEK_SET) != 0) {
+                        return std::unexpected("Could not read project folder '" +
+                                               to_valid_utf8(item.path) +
+                                               "': " + os_error_text(errno));
+                    }
+                    listed = scan_folder(fd.get(), folder, scratch);
+                }
+            }
             // Kept open while its sub-folders wait, so that they open by name.
             if (listed && !scratch.sub_folders.empty() && open_count_ < kKeptOpenLimit) {
                 opened = std::make_shared<const OpenFolder>(fd.get(), open_count_);

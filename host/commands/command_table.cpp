@@ -136,7 +136,7 @@ std::expected<CommandJob, std::string> prepare_command(std::string_view name,
             std::string allowed;
             for (std::size_t i = 0; i < key.values.size(); ++i) {
                 if (i > 0) allowed += i + 1 == key.values.size() ? " or " : ", ";
-                allowed += "\"" + std::string(key.values[i]) + "\"";
+                allowed.append(1, '"').append(key.values[i]).append(1, '"');
             }
             return std::unexpected(argument_error(name, key.name, "must be " + allowed));
         }

@@ -305,6 +305,26 @@ TEST(GitIgnoreRules, ALinkedWorkTreeFollowsItsRepository) {
     EXPECT_EQ(shown.files, (Paths{".gitignore", "a.c"}));
 }
 
+// A repository inside the project (a clone, a submodule) follows its own rules, not the outer ones.
+TEST(GitIgnoreRules, ARepositoryInsideFollowsItsOwnRules) {
+    TempProject project;
+    git(project.root(), "init -q");
+    project.write_file(".gitignore", "*.log\n");
+    project.write_file("outer.log", "x");
+    project.write_file("inner/.gitignore", "*.tmp\n");
+    project.write_file("inner/a.log", "x");
+    project.write_file("inner/b.tmp", "x");
+    project.write_file("inner/src/c.c", "x");
+    git(project.path("inner"), "init -q");
+
+    const Shown shown = scan(project.root(), IgnoreRules::git);
+    Paths inner;
+    for (const auto& file : git_shows(project.path("inner")).files) inner.insert("inner/" + file);
+    inner.insert(".gitignore");
+    EXPECT_EQ(shown.files, inner);
+    EXPECT_FALSE(shown.folders.contains("inner/.git/"));
+}
+
 TEST(GitIgnoreRules, OutsideAWorkTreeOrWithABrokenOneTheFixedNamesHold) {
     TempProject project;
     project.write_file("build/x", "x");
