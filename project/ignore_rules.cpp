@@ -15,9 +15,10 @@
 
 namespace tessarel::project {
 
-// What holds for the whole repository. The index is read once per scan: for the Linux source
-// (74,000 entries, an 8 MB index) that is about 10 ms, a few percent of the scan, so the scan
-// reads it itself rather than linking a Git library or asking a `git` process.
+// What holds for the whole repository. The index is read once per scan, mapped: for the Linux
+// source (78,329 entries, an 8 MB index) that takes 10 to 20 ms, a few percent of the scan. So
+// the scan reads it itself: a `git ls-files` process costs more than the whole scan (0.57 s of
+// processor time there), and a Git library would be a dependency for one sorted list.
 struct GitRules {
     GitRepository repository;
     IgnorePatterns info_exclude;
