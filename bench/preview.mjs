@@ -7,6 +7,8 @@
 // the double click until the whole file's highlighted markup is in place (the view then holds a
 // line counter offset on its code element) and half a second more: a gap is the longest task the
 // page ran meanwhile.
+import { readFile } from "node:fs/promises";
+import { join } from "node:path";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
 import { poll } from "../e2e/lib/wait.js";
 import { chooseInPicker, click, css, doubleClick, labelled, openButton, workspaceMounted } from "../e2e/lib/workspace.js";
@@ -19,7 +21,11 @@ const HOOKS = `
   const bench = (window.__bench = { watch: null });
   const highlighted = () => document.querySelector(".preview-code .line span[style*=color]") !== null;
   const edited = () => document.querySelector(".cm-content .cm-line span[class]") !== null;
-  const whole = () => (document.querySelector(".preview-code code")?.style.counterReset ?? "") !== "";
+  // The whole file is in place when the view holds every line, or only those in view with the
+  // line counter offset on its code element.
+  const whole = () =>
+    (document.querySelector(".preview-code code")?.style.counterReset ?? "") !== "" ||
+    document.querySelectorAll(".preview-code .line").length === bench.lines;
   window.addEventListener("mousedown", () => {
     if (!bench.watch || bench.watch.start !== undefined) return;
     const watch = bench.watch;
@@ -40,7 +46,9 @@ const HOOKS = `
   }, true);
 `;
 
-const watch = (app, kind) => app.script(`window.__bench.watch = { kind: ${JSON.stringify(kind)} };`);
+const lines = (await readFile(join(project, file), "utf8")).split("\n").length;
+const watch = (app, kind) =>
+  app.script(`window.__bench.lines = ${lines}; window.__bench.watch = { kind: ${JSON.stringify(kind)} };`);
 const finished = (app) =>
   poll("the coloured view", () => app.script("const w = window.__bench.watch; return w?.done ? w : undefined;"), {
     timeout: 120_000,

@@ -95,4 +95,18 @@ describe("highlight", () => {
     );
     expect(firsts).toEqual(["first", "page thread, first 2: rust"]);
   });
+
+  it("answers the same text in the same language again at once, without asking the worker", async () => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const { highlight } = await freshClient();
+    const first = highlight("same", "rust");
+    const [worker] = FakeWorker.made;
+    worker?.answer({ id: worker.posted[0]?.id ?? -1, html: "markup" });
+    await expect(first).resolves.toBe("markup");
+    await expect(highlight("same", "rust")).resolves.toBe("markup");
+    expect(worker?.posted).toHaveLength(1);
+    void highlight("same", "typescript");
+    void highlight("other", "rust");
+    expect(worker?.posted).toHaveLength(3);
+  });
 });

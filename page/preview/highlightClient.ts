@@ -78,11 +78,29 @@ function startWorker(): Worker | null {
   return started;
 }
 
+/** The last markup made: the drawer asks again for the same file when it leaves the editor. */
+let lastMarkup: { readonly content: string; readonly language: HighlightLanguage; readonly html: string } | undefined;
+
+function remembered(content: string, language: HighlightLanguage, markup: Promise<string>): Promise<string> {
+  return markup.then((html) => {
+    lastMarkup = { content, language, html };
+    return html;
+  });
+}
+
 /**
  * The file's text as highlighted markup (see the highlighter); rejects when highlighting fails. With first, a
- * file longer than its count of lines has their markup handed to its onMarkup before the whole arrives.
+ * file longer than its count of lines has their markup handed to its onMarkup before the whole arrives. The
+ * same text in the same language as the last answer gets that answer again at once.
  */
 export function highlight(content: string, language: HighlightLanguage, first?: FirstLines): Promise<string> {
+  if (lastMarkup && lastMarkup.language === language && lastMarkup.content === content) {
+    return Promise.resolve(lastMarkup.html);
+  }
+  return remembered(content, language, request(content, language, first));
+}
+
+function request(content: string, language: HighlightLanguage, first?: FirstLines): Promise<string> {
   if (worker === undefined) worker = startWorker();
   const current = worker;
   if (current === null) return onPageThread(content, language, first);

@@ -8,12 +8,22 @@ const scope = self as unknown as {
   postMessage: (answer: HighlightAnswer) => void;
 };
 
+/** The newest request received: one that names its first lines gives way to any newer one. */
+let newest = 0;
+
 // A request that names its first lines gets their markup as an answer of its own before the whole.
 scope.onmessage = ({ data: { id, content, language, firstLines } }) => {
+  newest = Math.max(newest, id);
   const whole =
     firstLines === undefined
       ? highlight(content, language)
-      : highlightInParts(content, language, firstLines, (html) => scope.postMessage({ id, html, isFirstLines: true }));
+      : highlightInParts(
+          content,
+          language,
+          firstLines,
+          (html) => scope.postMessage({ id, html, isFirstLines: true }),
+          () => newest > id,
+        );
   whole.then(
     (html) => scope.postMessage({ id, html }),
     (failure: unknown) => scope.postMessage({ id, error: String(failure) }),

@@ -183,6 +183,22 @@ describe("in two passes", () => {
     expect(parse(parts[0] ?? "").outerHTML.startsWith(parse(whole).outerHTML.slice(0, 60))).toBe(true);
   });
 
+  it("carries the grammar's state across the slices of a long file", async () => {
+    // Strings that open in one slice of 500 lines and close in the next.
+    const content = Array.from({ length: 1_100 }, (_, i) => (i % 499 === 0 ? 's = """' : i % 499 === 1 ? '"""' : `x${i} = ${i}`)).join("\n");
+    const { highlight, highlightInParts } = await freshHighlighter();
+    expect(await highlightInParts(content, "python", 10, () => {})).toBe(await highlight(content, "python"));
+  });
+
+  it("stops once a newer request makes it pointless, after the first lines", async () => {
+    const { highlightInParts, SUPERSEDED } = await freshHighlighter();
+    const parts: string[] = [];
+    let newer = false;
+    const request = highlightInParts("a\nb\nc", "rust", 1, (html) => ((newer = true), parts.push(html)), () => newer);
+    await expect(request).rejects.toThrow(SUPERSEDED);
+    expect(parts).toHaveLength(1);
+  });
+
   it("gives a file of no more than the first lines in one pass", async () => {
     const { highlight, highlightInParts } = await freshHighlighter();
     const parts: string[] = [];

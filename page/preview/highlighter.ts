@@ -204,30 +204,47 @@ function startOfLine(text: string, count: number): number {
   return at + 1;
 }
 
+/** Lines of the rest coloured between two looks at whether the request is still wanted. */
+const REST_SLICE_LINES = 500;
+
+/** Thrown when a request stops because a newer one made it pointless. */
+export const SUPERSEDED = "superseded by a newer request";
+
 /**
- * As highlight, but a file longer than firstLines lines is coloured in two passes: the markup of its first lines
- * goes to onFirstLines as soon as it is made, and the second pass carries on from the grammar's state at the end
- * of the first, so the whole markup is the same as one pass gives.
+ * As highlight, but a file longer than firstLines lines is coloured in passes: the markup of its first lines goes
+ * to onFirstLines as soon as it is made, and the rest follows in slices, each carrying on from the grammar's
+ * state at the end of the one before, so the whole markup is the same as one pass gives. Between slices other
+ * tasks run, and the request stops (rejecting with SUPERSEDED) once isSuperseded answers true.
  */
 export async function highlightInParts(
   content: string,
   language: HighlightLanguage,
   firstLines: number,
   onFirstLines: (html: string) => void,
+  isSuperseded: () => boolean = () => false,
 ): Promise<string> {
   const { highlighter, text, options } = await prepare(content, language);
-  const cut = startOfLine(text, firstLines);
+  if (isSuperseded()) throw new Error(SUPERSEDED);
+  let cut = startOfLine(text, firstLines);
   if (cut < 0) return highlighter.codeToHtml(text, options);
   const { hastToHtml } = await import("@shikijs/core");
-  const head = highlighter.codeToHast(text.slice(0, cut - 1), options);
-  const state = highlighter.getLastGrammarState(head);
-  const headHtml = hastToHtml(head);
-  onFirstLines(headHtml);
-  const restHtml = highlighter.codeToHtml(text.slice(cut), { ...options, grammarState: state });
-  const first = splitMarkupLines(headHtml);
-  const rest = splitMarkupLines(restHtml);
-  if (!first || !rest) return highlighter.codeToHtml(text, options);
-  return first.open + [...first.lines, ...rest.lines].join("\n") + first.close;
+  let hast = highlighter.codeToHast(text.slice(0, cut - 1), options);
+  const head = splitMarkupLines(hastToHtml(hast));
+  if (!head) return highlighter.codeToHtml(text, options);
+  onFirstLines(head.open + head.lines.join("\n") + head.close);
+  const lines = [...head.lines];
+  while (cut >= 0) {
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    if (isSuperseded()) throw new Error(SUPERSEDED);
+    const next = startOfLine(text.slice(cut), REST_SLICE_LINES);
+    const slice = next < 0 ? text.slice(cut) : text.slice(cut, cut + next - 1);
+    hast = highlighter.codeToHast(slice, { ...options, grammarState: highlighter.getLastGrammarState(hast) });
+    const part = splitMarkupLines(hastToHtml(hast));
+    if (!part) return highlighter.codeToHtml(text, options);
+    for (const line of part.lines) lines.push(line);
+    cut = next < 0 ? -1 : cut + next;
+  }
+  return head.open + lines.join("\n") + head.close;
 }
 
 /** Test hook: the grammars loaded so far, by their own names (no aliases); empty before the first request. */
