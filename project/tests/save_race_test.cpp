@@ -212,7 +212,8 @@ TEST(Beneath, TheComponentWalkRefusesLinksToo) {
 }
 
 // Where a save can be killed: after each system call it makes, found by tracing the child.
-// Answers the number of the stop at which the child was killed, or 0 if it finished first.
+// Answers the number of the stop at which the child was killed, or minus the number of stops
+// it made if it finished first.
 int save_killed_at_stop(const std::string& root, const std::string& text,
                         const std::string& version, int kill_at_stop) {
     const pid_t child = fork();
@@ -228,7 +229,7 @@ int save_killed_at_stop(const std::string& root, const std::string& text,
     for (int stop = 1;; ++stop) {
         ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
         waitpid(child, &status, 0);
-        if (WIFEXITED(status)) return 0;
+        if (WIFEXITED(status)) return -stop;
         if (stop == kill_at_stop) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
@@ -248,7 +249,7 @@ TEST(NoLeftovers, ASaveKilledAtAnySystemCallLeavesTheOldOrTheNewText) {
     for (int stop = 1;; ++stop) {
         project.write_file("a.txt", old_text);
         const std::string version = version_of(project.root(), "a.txt");
-        if (save_killed_at_stop(project.root(), new_text, version, stop) == 0) break;
+        if (save_killed_at_stop(project.root(), new_text, version, stop) < 0) break;
         ++kills;
         const std::string now = project.read_file("a.txt");
         EXPECT_TRUE(now == old_text || now == new_text) << "stop " << stop << ": " << now;
@@ -274,13 +275,18 @@ TEST(NoLeftovers, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewText) {
     int torn = 0;
     int finished = 0;
     int strays = 0;
+    // The stops of a whole save (entering and leaving each of its system calls).
+    project.write_file("a.txt", old_text);
+    const int stops = -save_killed_at_stop(project.root(), new_text,
+                                           version_of(project.root(), "a.txt"), 1 << 30);
+    ASSERT_GT(stops, 20);
     for (int round = 0; round < total; ++round) {
         project.write_file("a.txt", old_text);
         const std::string version = version_of(project.root(), "a.txt");
-        // A random stop among the save's system calls (about 60 to 120 stops).
         if (save_killed_at_stop(project.root(), new_text, version,
-                                std::uniform_int_distribution<int>(1, 140)(random)) == 0)
+                                std::uniform_int_distribution<int>(1, stops)(random)) < 0) {
             ++finished;
+        }
         const std::string now = project.read_file("a.txt");
         if (now != old_text && now != new_text) ++torn;
         if (names_in(project.root()).size() != 1) ++strays;
@@ -289,9 +295,9 @@ TEST(NoLeftovers, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewText) {
         ASSERT_EQ(names_in(project.root()), std::vector<std::string>{"a.txt"});
     }
     EXPECT_EQ(torn, 0);
-    std::printf("%d saves killed at random (%d finished first): %d torn, %d left a temporary "
-                "until the next save\n",
-                total, finished, torn, strays);
+    std::printf("%d saves killed at a random one of their %d system call stops (%d finished "
+                "first): %d torn, %d left a temporary until the next save\n",
+                total, stops, finished, torn, strays);
 }
 
 // A temporary of a save is never part of the tree, whichever rules the scan follows.

@@ -92,6 +92,20 @@ TEST(SaveFileText, RefusesWhenTheFileChangedSinceItWasRead) {
               "Binary files cannot be previewed.");
 }
 
+// A token of the older form (size and modification time only) never matches: the save is
+// refused as a conflict, so the page reloads and carries on with a token of today's form.
+TEST(SaveFileText, ATokenOfTheOlderFormIsRefusedAsAConflict) {
+    TempProject project;
+    project.write_file("a.txt", "text");
+    const std::string version = version_of(project, "a.txt");
+    const std::string older_form = version.substr(0, version.rfind(':'));
+    ASSERT_EQ(std::count(older_form.begin(), older_form.end(), ':'), 1);
+    EXPECT_EQ(save_error(project, "a.txt", "mine", older_form),
+              "File changed on disk. Reload before saving.");
+    EXPECT_EQ(project.read_file("a.txt"), "text");
+    EXPECT_EQ(save_error(project, "a.txt", "mine", version), "saved");
+}
+
 TEST(SaveFileText, ADeletedFileIsNotCreatedAgain) {
     TempProject project;
     project.write_file("a.txt", "text");
