@@ -5,7 +5,7 @@
 
 namespace tessarel::host {
 
-int run_application(int, char**) {
+int run_application(const LaunchOptions&) {
     std::fputs("error: running the application failed: this build has no window; "
                "use `tessarel invoke COMMAND [JSON]`\n",
                stderr);

@@ -1,58 +1,31 @@
 #include "window_module.hpp"
 
 #include <dlfcn.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
-#ifndef MFD_EXEC
-#define MFD_EXEC 0x0010U
-#endif
+#include <system_error>
+#include <vector>
 
 namespace tessarel::host {
-namespace {
 
-std::string system_error(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
+namespace fs = std::filesystem;
 
-// Closes the descriptor on every way out; the loaded module keeps its own mapping.
-struct FileCloser {
-    int fd;
-    ~FileCloser() { close(fd); }
-};
-
-// Kernels that make in-memory files non-executable by default need MFD_EXEC; older kernels
-// do not know the flag and refuse it.
-int create_memory_file() {
-    const int fd = memfd_create("tessarel-window", MFD_CLOEXEC | MFD_EXEC);
-    if (fd >= 0 || errno != EINVAL) return fd;
-    return memfd_create("tessarel-window", MFD_CLOEXEC);
-}
-
-bool write_all(int fd, std::span<const unsigned char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
+std::optional<fs::path> find_window_module(std::span<const fs::path> candidates) {
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error)) return candidate;
     }
-    return true;
+    return std::nullopt;
 }
 
-}  // namespace
+std::vector<fs::path> window_module_candidates(const fs::path& executable_dir,
+                                               const fs::path& relative_install_path,
+                                               const fs::path& file_name) {
+    return {(executable_dir / relative_install_path / file_name).lexically_normal(),
+            executable_dir / file_name};
+}
 
-std::expected<WindowEntry, std::string> load_window_module(std::span<const unsigned char> module,
+std::expected<WindowEntry, std::string> load_window_module(const fs::path& path,
                                                            const char* entry_name) {
-    const int fd = create_memory_file();
-    if (fd < 0) return std::unexpected(system_error("cannot create the window module's file"));
-    const FileCloser closer{fd};
-    if (!write_all(fd, module)) {
-        return std::unexpected(system_error("cannot write the window module's file"));
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         return std::unexpected(std::string("cannot load the window module: ") + dlerror());

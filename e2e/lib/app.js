@@ -138,9 +138,9 @@ async function appProcess() {
 }
 
 /** Starts the application (by default the one under test) through the shared WebKitWebDriver. */
-export async function launchApp({ dataDir, binary = executable() }) {
+export async function launchApp({ dataDir, binary = executable(), extraArgs = [] }) {
   const driver = await createSession(env("TESSAREL_WEBDRIVER_URL"), {
-    "webkitgtk:browserOptions": { binary, args: appArguments(dataDir) },
+    "webkitgtk:browserOptions": { binary, args: [...appArguments(dataDir), ...extraArgs] },
   });
   const app = new App(driver, dataDir);
   try {

@@ -17,14 +17,14 @@ test("a start that fails ends with the cause and a non-zero status", async (t) =
   t.after(() => removeTemp(dataDir));
   const withoutDisplay = Object.fromEntries(Object.entries(process.env).filter(([name]) => name !== "DISPLAY" && name !== "WAYLAND_DISPLAY"));
   const cases = [
-    ["no display", [`--data-dir=${dataDir}`], withoutDisplay],
-    ["an unknown option", [`--data-dir=${dataDir}`, "--no-such-option"], process.env],
-    ["a stray argument", [`--data-dir=${dataDir}`, "stray"], process.env],
+    ["no display", [`--data-dir=${dataDir}`], withoutDisplay, /running the application failed: \S/],
+    ["an unknown option", [`--data-dir=${dataDir}`, "--no-such-option"], process.env, /unknown option --no-such-option/],
+    ["a second folder", [`--data-dir=${dataDir}`, "a", "b"], process.env, /only one folder can be opened/],
   ];
-  for (const [what, args, env] of cases) {
+  for (const [what, args, env, says] of cases) {
     const { code, stderr } = await runApp(args, env);
     assert.equal(typeof code, "number", `${what}: ended by itself (${code})`);
     assert.notEqual(code, 0, what);
-    assert.match(stderr, /running the application failed: \S/, `${what}: ${stderr}`);
+    assert.match(stderr, says, `${what}: ${stderr}`);
   }
 });

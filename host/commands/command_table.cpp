@@ -109,6 +109,26 @@ std::vector<std::string_view> command_names() {
     return names;
 }
 
+std::vector<std::string_view> command_keys(std::string_view name) {
+    const Command* command = find_command(name);
+    if (!command) return {};
+    return {command->keys.begin(), command->keys.end()};
+}
+
+std::vector<std::string> command_optional_keys(std::string_view name) {
+    const Command* command = find_command(name);
+    if (!command) return {};
+    std::vector<std::string> keys;
+    for (const OptionalKey& key : command->optional_keys) {
+        std::string text = std::string(key.name) + "=";
+        for (std::size_t i = 0; i < key.values.size(); ++i) {
+            text += (i > 0 ? "|" : "") + std::string(key.values[i]);
+        }
+        keys.push_back(text + " (default " + std::string(key.default_value) + ")");
+    }
+    return keys;
+}
+
 std::expected<CommandJob, std::string> prepare_command(std::string_view name,
                                                        const nlohmann::json& args,
                                                        const CommandContext& context) {

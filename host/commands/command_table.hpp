@@ -38,6 +38,12 @@ CommandLane command_lane(std::string_view name);
 // The commands' names, in table order.
 std::vector<std::string_view> command_names();
 
+// The command's argument keys in decoding order; empty for an unknown name.
+std::vector<std::string_view> command_keys(std::string_view name);
+
+// The keys the command may also take, each as "key=value|value (default value)".
+std::vector<std::string> command_optional_keys(std::string_view name);
+
 // Decodes `args` (the JSON value the page sent) one key at a time in the table's order. A missing
 // key or a non-string value fails here, naming the command and the key, before any file-system
 // work. An unknown name fails with a not-found message.

@@ -1,4 +1,4 @@
-// run_application for the GTK + WebKitGTK window host.
+// run_application for the GTK + WebKitGTK window host: one GtkApplication per data folder.
 #include "app.hpp"
 
 #include <glib-unix.h>
@@ -17,10 +17,13 @@
 #include "gtk/command_runner.hpp"
 #include "gtk/memory_release.hpp"
 #include "gtk/data_folders.hpp"
+#include "gtk/desktop_fit.hpp"
 #include "gtk/folder_picker.hpp"
 #include "gtk/gobject_ptr.hpp"
+#include "gtk/instance.hpp"
 #include "gtk/main_window.hpp"
 #include "gtk/options.hpp"
+#include "gtk/page_events.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/web_view.hpp"
 
@@ -28,7 +31,7 @@ namespace tessarel::host {
 namespace gtk {
 namespace {
 
-// Everything the running application holds; it lives until the window has closed.
+// Everything the running window holds; it lives until the application has ended.
 struct App {
     Options options;
     DataFolders folders;
@@ -37,7 +40,8 @@ struct App {
     MainWindow main;
     CommandRunner runner{config::command_threads};
     bridge::AnswerStore answers;
-    Bridge bridge{&main, &runner, &answers, {.pick_folder = make_folder_picker()}};
+    Bridge bridge{&main, &runner, &answers, {.pick_folder = make_folder_picker(&main)}};
+    bool closed = false;
 
     ~App() {
         if (!folders.temporary.empty()) {
@@ -45,6 +49,13 @@ struct App {
             std::filesystem::remove_all(folders.temporary, ignored);
         }
     }
+};
+
+// The primary instance: its options, and the window once the first launch asked for it.
+struct Instance {
+    Options options;
+    std::unique_ptr<App> app;
+    std::string failure;  // why the window could not be built
 };
 
 // The page or WebDriver asked to close the view: close the window, which ends the program.
@@ -59,17 +70,18 @@ gboolean on_stop_signal(gpointer window) {
     return G_SOURCE_REMOVE;
 }
 
-std::expected<std::unique_ptr<App>, std::string> start(int argc, char** argv) {
-    g_set_prgname(std::string(config::package_name).c_str());
-    g_set_application_name(std::string(config::product_name).c_str());
-    auto options = start_gtk(argc, argv);
-    if (!options) return std::unexpected(options.error());
-    auto folders = choose_data_folders(*options);
+void on_window_destroyed(GtkWidget*, gpointer data) {
+    static_cast<App*>(data)->closed = true;
+}
+
+std::expected<std::unique_ptr<App>, std::string> build_app(GtkApplication* application,
+                                                          const Options& options) {
+    auto folders = choose_data_folders(options);
     if (!folders) return std::unexpected(folders.error());
 
     map_large_blocks_separately();
     auto app = std::make_unique<App>();
-    app->options = *options;
+    app->options = options;
     app->folders = *folders;
     app->context =
         create_web_context(app->folders, app->options.automation, app->main, app->answers);
@@ -80,6 +92,9 @@ std::expected<std::unique_ptr<App>, std::string> start(int argc, char** argv) {
         create_web_view({app->context.get(), app->content.get(), app->options.automation});
     build_main_window(app->main, view);
     follow_page(view, app->bridge);
+    fit_desktop(app->main);
+    gtk_application_add_window(application, app->main.window);
+    g_signal_connect(app->main.window, "destroy", G_CALLBACK(on_window_destroyed), app.get());
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), app->main.window);
     for (const int signal : {SIGINT, SIGTERM}) {
         g_unix_signal_add(signal, on_stop_signal, app->main.window);
@@ -88,18 +103,89 @@ std::expected<std::unique_ptr<App>, std::string> start(int argc, char** argv) {
     return app;
 }
 
+// The window of this instance, built on the first launch. Null when it could not be built or
+// has already closed (the instance is ending).
+App* window_app(GApplication* application, Instance& instance) {
+    if (!instance.app && instance.failure.empty()) {
+        auto app = build_app(GTK_APPLICATION(application), instance.options);
+        if (!app) {
+            instance.failure = app.error();
+            g_application_quit(application);
+            return nullptr;
+        }
+        instance.app = std::move(*app);
+    }
+    if (!instance.app || instance.app->closed) return nullptr;
+    return instance.app.get();
+}
+
+void on_activate(GApplication* application, gpointer data) {
+    if (App* app = window_app(application, *static_cast<Instance*>(data))) {
+        gtk_window_present(app->main.window);
+    }
+}
+
+// A launch with a folder, this one or a later one handed over: the page opens it through its
+// own open path (which asks first when there are unsaved edits).
+void on_open(GApplication* application, GFile** files, gint count, const gchar*, gpointer data) {
+    App* app = window_app(application, *static_cast<Instance*>(data));
+    if (app == nullptr) return;
+    if (count > 0) {
+        if (g_autofree gchar* path = g_file_get_path(files[0])) {
+            g_autofree gchar* text = g_filename_display_name(path);
+            app->main.open_request = text;
+            post_page_event(app->main.view, "open-requested");
+        }
+    }
+    gtk_window_present(app->main.window);
+}
+
 }  // namespace
 }  // namespace gtk
 
-int run_application(int argc, char** argv) {
+int run_application(const LaunchOptions& options) {
     try {
-        auto app = gtk::start(argc, argv);
-        if (!app) {
-            std::cerr << "error: running the application failed: " << app.error() << "\n";
+        g_set_prgname(std::string(config::package_name).c_str());
+        g_set_application_name(std::string(config::product_name).c_str());
+        if (!gtk_init_check(nullptr, nullptr)) {
+            std::cerr << "error: running the application failed: cannot open the display\n";
             return 1;
         }
-        gtk_main();
-        return 0;
+        // The window's class names the desktop entry, so that docks and task bars match them
+        // (set after GTK starts, which sets its own from the program name).
+        gdk_set_program_class(std::string(config::identifier).c_str());
+        const auto plan = gtk::plan_instance(options);
+        gtk::GObjectPtr<GtkApplication> application = gtk::adopt(gtk_application_new(
+            plan.application_id.c_str(),
+            static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
+                                           (plan.unique ? 0 : G_APPLICATION_NON_UNIQUE))));
+        gtk::Instance instance{options, nullptr, {}};
+        g_signal_connect(application.get(), "activate", G_CALLBACK(gtk::on_activate), &instance);
+        g_signal_connect(application.get(), "open", G_CALLBACK(gtk::on_open), &instance);
+
+        g_autoptr(GError) error = nullptr;
+        if (!g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
+            std::cerr << "error: running the application failed: " << error->message << "\n";
+            return 1;
+        }
+        if (plan.refuses_running_instance &&
+            g_application_get_is_remote(G_APPLICATION(application.get()))) {
+            std::cerr << "error: running the application failed: another Tessarel already uses "
+                         "this data folder\n";
+            return 1;
+        }
+        // A second launch hands the folder (or nothing: "come to the front") to the running
+        // instance and ends; the first emits it to itself and runs until its window closes.
+        std::string program(config::package_name);
+        std::string folder = options.folder ? options.folder->string() : std::string();
+        char* argv[] = {program.data(), folder.data(), nullptr};
+        const int status =
+            g_application_run(G_APPLICATION(application.get()), options.folder ? 2 : 1, argv);
+        if (!instance.failure.empty()) {
+            std::cerr << "error: running the application failed: " << instance.failure << "\n";
+            return 1;
+        }
+        return status;
     } catch (const std::exception& error) {
         std::cerr << "error: running the application failed: " << error.what() << "\n";
         return 1;

@@ -32,6 +32,7 @@ PickResult chosen_folder(GtkFileChooser* chooser) {
 
 struct Request {
     std::promise<PickResult> result;
+    const MainWindow* main;
 };
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -43,9 +44,12 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 }
 
 gboolean show_chooser(gpointer data) {
-    // No title, owner or filters of its own; it opens on the home folder, not on "Recent".
+    // No title or filters of its own; it belongs to the main window (the window manager keeps it
+    // above and centred on it) and opens on the home folder, not on "Recent".
+    const auto& request = *static_cast<std::shared_ptr<Request>*>(data);
+    GtkWindow* owner = request->main != nullptr ? request->main->window : nullptr;
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+        nullptr, owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
     g_signal_connect_data(
         chooser, "response", G_CALLBACK(on_response), data,
@@ -57,9 +61,10 @@ gboolean show_chooser(gpointer data) {
 
 }  // namespace
 
-FolderPicker make_folder_picker() {
-    return []() -> PickResult {
+FolderPicker make_folder_picker(const MainWindow* main) {
+    return [main]() -> PickResult {
         auto request = std::make_shared<Request>();
+        request->main = main;
         auto result = request->result.get_future();
         // Queued on the main loop, never run here on the worker that asks.
         g_idle_add_full(G_PRIORITY_DEFAULT, show_chooser, new std::shared_ptr<Request>(request),

@@ -174,7 +174,6 @@ void build_main_window(MainWindow& main, WebKitWebView* view) {
     g_signal_connect(view, "button-release-event", G_CALLBACK(on_button_release), &main);
 
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
     if (settings.focused) gtk_window_present(main.window);
 }

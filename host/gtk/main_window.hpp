@@ -4,6 +4,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 namespace tessarel::host::gtk {
 
 // The last primary-button press on the view, kept so that a later "start_dragging" request of
@@ -21,10 +24,12 @@ struct MainWindow {
     PointerPress last_press;
     bool resize_cursor = false;  // the pointer is over a resizing edge
     bool page_loaded = false;    // the page has loaded once; until then both paint its dark base
+    // A folder that a launch asked to open, kept until the page takes it.
+    std::optional<std::string> open_request;
 };
 
 // Creates the window from the main window settings around `view`, and lets the user resize the
-// frameless window from its edges. Closing it ends the main loop.
+// frameless window from its edges.
 void build_main_window(MainWindow& main, WebKitWebView* view);
 
 }  // namespace tessarel::host::gtk

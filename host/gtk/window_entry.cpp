@@ -1,7 +1,8 @@
 // The entry of the window module (the GTK + WebKitGTK host built as a shared object, which the
-// executable carries inside it and loads only when it opens the window).
+// executable loads only when it opens the window).
 #include "app.hpp"
 
-extern "C" __attribute__((visibility("default"))) int tessarel_window_run(int argc, char** argv) {
-    return tessarel::host::run_application(argc, argv);
+extern "C" __attribute__((visibility("default"))) int tessarel_window_run(
+    const tessarel::host::LaunchOptions* options) {
+    return tessarel::host::run_application(*options);
 }

@@ -146,6 +146,13 @@ constexpr std::array<std::pair<WindowOperation, Operation>, permissions::window_
              const auto rect = frame(m);
              return size_json(rect.width, rect.height, scale(m));
          }},
+        {WindowOperation::take_open_request,
+         [](MainWindow& m) -> json {
+             if (!m.open_request) return nullptr;
+             json folder = *m.open_request;
+             m.open_request.reset();
+             return folder;
+         }},
     }};
 
 static_assert(permissions::lists_operations_in_order(operations,

@@ -32,6 +32,7 @@ constexpr std::array<std::pair<std::string_view, WindowOperation>, window_operat
     {"outer_position", outer_position},
     {"inner_size", inner_size},
     {"outer_size", outer_size},
+    {"take_open_request", take_open_request},
 }};
 
 static_assert(lists_operations_in_order(granted, [](const auto& entry) { return entry.second; }),

@@ -34,10 +34,13 @@ enum class WindowOperation {
     outer_position,
     inner_size,
     outer_size,
+    // The folder that a launch of the application asked the window to open (null when there is
+    // none); taking it clears it.
+    take_open_request,
 };
 
 inline constexpr std::size_t window_operation_count =
-    static_cast<std::size_t>(WindowOperation::outer_size) + 1;
+    static_cast<std::size_t>(WindowOperation::take_open_request) + 1;
 
 // True when the table's entry i is for operation i, for every operation: tables indexed by
 // WindowOperation check themselves with it at compile time.

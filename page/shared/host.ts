@@ -100,7 +100,8 @@ export type WindowOperation =
   | "maximize"
   | "unmaximize"
   | "close"
-  | "is_maximized";
+  | "is_maximized"
+  | "take_open_request";
 
 export function windowOperation<T = null>(operation: WindowOperation): Promise<T> {
   return invoke<T>(`window:${operation}`);
@@ -115,4 +116,24 @@ export async function isWindowMaximized(): Promise<boolean> {
   const maximized = await windowOperation<unknown>("is_maximized");
   if (typeof maximized !== "boolean") throw "The host's answer to is_maximized is not a boolean.";
   return maximized;
+}
+
+/**
+ * The folder that a launch of the application asked to open (`tessarel FOLDER`, also from a
+ * second launch while this window runs), or null; taking it clears it.
+ */
+export async function takeOpenRequest(): Promise<string | null> {
+  const folder = await windowOperation<unknown>("take_open_request");
+  if (folder !== null && typeof folder !== "string") throw "The host's answer to take_open_request is not a folder.";
+  return folder;
+}
+
+/** Notices the host posts to the page; each carries no data. */
+export type HostEvent = "open-requested";
+
+/** Calls `listener` on each notice `name`; returns the function that stops listening. */
+export function onHostEvent(name: HostEvent, listener: () => void): () => void {
+  const type = `tessarel:${name}`;
+  window.addEventListener(type, listener);
+  return () => window.removeEventListener(type, listener);
 }

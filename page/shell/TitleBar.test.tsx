@@ -31,6 +31,7 @@ function renderBar(props: Partial<TitleBarProps> = {}) {
   render(
     <TitleBar projectName={null} projectPath={null} isLoading={false} isNativeRuntime {...handlers} {...props} />,
   );
+  host.calls = []; // the bar's own question at start: is the window maximised?
   return handlers;
 }
 
@@ -89,6 +90,18 @@ describe("TitleBar", () => {
     expect(screen.getByRole("button", { name: "Maximize" })).toBeInTheDocument();
   });
 
+  it("shows Restore while the window is maximised, following each resize", async () => {
+    host.maximized = true;
+    renderBar();
+    const restore = await screen.findByRole("button", { name: "Restore" });
+    expect(restore).toHaveAttribute("title", "Restore");
+    await userEvent.click(restore);
+    await waitFor(() => expect(host.maximized).toBe(false));
+    fireEvent(window, new Event("resize"));
+    expect(await screen.findByRole("button", { name: "Maximize" })).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Restore" })).not.toBeInTheDocument();
+  });
+
   it.each([
     ["a primary press on the brand", "Tessarel", { button: 0, detail: 1 }, true],
     ["a primary press on the project summary", "Project", { button: 0, detail: 1 }, true],
@@ -113,8 +126,9 @@ describe("TitleBar", () => {
 
   it("logs a refused window operation and goes on", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    host.refuse = true;
     renderBar();
+    await waitFor(() => expect(error).not.toHaveBeenCalled());
+    host.refuse = true;
     await userEvent.click(screen.getByRole("button", { name: "Minimize" }));
     await waitFor(() => expect(error).toHaveBeenCalledTimes(1));
     error.mockRestore();

@@ -1,7 +1,8 @@
 // The page's own title bar: brand, project summary, Open and Settings, and inside the desktop host
 // the window controls, dragging by the bar and double-click maximising on the brand block.
 import type { MouseEvent } from "react";
-import { FolderOpen, Minus, Settings, Square, X } from "lucide-react";
+import { Copy, FolderOpen, Minus, Settings, Square, X } from "lucide-react";
+import { useWindowMaximized } from "./useWindowMaximized";
 import { windowActions } from "./windowActions";
 
 export interface TitleBarProps {
@@ -23,11 +24,16 @@ export function startsWindowDrag(event: Pick<MouseEvent, "button" | "detail" | "
   return event.button === 0 && event.detail <= 1 && !isInteractiveTarget(event.target);
 }
 
-const WINDOW_CONTROLS = [
-  { label: "Minimize", icon: <Minus size={14} aria-hidden="true" />, run: windowActions.minimize, className: "" },
-  { label: "Maximize", icon: <Square size={12} aria-hidden="true" />, run: windowActions.toggleMaximize, className: "" },
-  { label: "Close", icon: <X size={15} aria-hidden="true" />, run: windowActions.close, className: " close" },
-] as const;
+/** The window controls; the second one restores a maximised window and says so. */
+function windowControls(isMaximized: boolean) {
+  return [
+    { label: "Minimize", icon: <Minus size={14} aria-hidden="true" />, run: windowActions.minimize, className: "" },
+    isMaximized
+      ? { label: "Restore", icon: <Copy size={12} aria-hidden="true" />, run: windowActions.toggleMaximize, className: "" }
+      : { label: "Maximize", icon: <Square size={12} aria-hidden="true" />, run: windowActions.toggleMaximize, className: "" },
+    { label: "Close", icon: <X size={15} aria-hidden="true" />, run: windowActions.close, className: " close" },
+  ] as const;
+}
 
 export function TitleBar({
   projectName,
@@ -43,6 +49,7 @@ export function TitleBar({
   const onBrandDoubleClick = () => {
     if (isNativeRuntime) windowActions.toggleMaximize();
   };
+  const isMaximized = useWindowMaximized(isNativeRuntime);
   const shownName = projectName ?? (isNativeRuntime ? "No project" : "Browser preview");
 
   return (
@@ -78,9 +85,9 @@ export function TitleBar({
         </button>
         {isNativeRuntime && (
           <div className="window-controls" role="group" aria-label="Window controls">
-            {WINDOW_CONTROLS.map((control) => (
+            {windowControls(isMaximized).map((control, index) => (
               <button
-                key={control.label}
+                key={index}
                 type="button"
                 className={`window-control${control.className}`}
                 aria-label={control.label}

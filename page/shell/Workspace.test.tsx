@@ -22,6 +22,11 @@ vi.mock("../shared/host", () => {
     unmaximizeWindow: call("window:unmaximize"),
     closeWindow: call("window:close"),
     isWindowMaximized: call("window:is_maximized"),
+    takeOpenRequest: call("window:take_open_request"),
+    onHostEvent: (name: string, listener: () => void) => {
+      window.addEventListener(`tessarel:${name}`, listener);
+      return () => window.removeEventListener(`tessarel:${name}`, listener);
+    },
   };
 });
 
@@ -122,6 +127,39 @@ describe("start", () => {
     await userEvent.click(screen.getByRole("button", { name: "Open" }));
     expect(screen.getByText("Open the standalone desktop app to choose a local project folder.")).toBeInTheDocument();
     expect(host.calls).toEqual([]);
+  });
+});
+
+describe("launch folders", () => {
+  it("opens the folder the application was launched with instead of the last project", async () => {
+    host.projects.set("/q", [file("q.txt")]);
+    rememberLastProject("/p");
+    host.openRequests.push("/q");
+    render(<Workspace />);
+    await projectTree();
+    await waitFor(() => expect(heading()).toHaveTextContent(/^q$/));
+    expect(commands("read_project_tree").map((call) => call.args)).toEqual([{ rootPath: "/q" }]);
+    expect(storedSettings()).toMatchObject({ lastProjectRoot: "/q" });
+    expect(document.title).toBe("q \u2014 Tessarel");
+  });
+
+  it("a launch folder that cannot be read gets the open's own message", async () => {
+    host.openRequests.push("/gone");
+    render(<Workspace />);
+    expect(await screen.findByText("Could not read project folder.")).toBeInTheDocument();
+    expect(document.title).toBe("Tessarel");
+  });
+
+  it("opens a folder handed over by a later launch when the host posts its notice", async () => {
+    host.projects.set("/q", [file("q.txt")]);
+    rememberLastProject("/p");
+    render(<Workspace />);
+    await waitFor(() => expect(heading()).toHaveTextContent(/^p$/));
+    host.openRequests.push("/q");
+    act(() => void window.dispatchEvent(new Event("tessarel:open-requested")));
+    await waitFor(() => expect(document.title).toBe("q \u2014 Tessarel"));
+    expect(heading()).toHaveTextContent(/^q$/);
+    expect(host.openRequests).toEqual([]);
   });
 });
 

@@ -10,6 +10,8 @@ export interface FakeHost {
   pickerAnswers: (string | null | Error)[];
   /** File contents by "root|relativePath"; a missing file fails with the host's message. */
   files: Map<string, string>;
+  /** Folders that launches asked to open, taken one per take_open_request. */
+  openRequests: string[];
   /** Every command with its arguments, in call order. */
   calls: { command: string; args: Record<string, unknown> }[];
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
@@ -32,6 +34,7 @@ export function createFakeHost(): FakeHost {
     projects: new Map(),
     pickerAnswers: [],
     files: new Map(),
+    openRequests: [],
     calls: [],
     async invoke(command, args = {}) {
       host.calls.push({ command, args });
@@ -63,6 +66,7 @@ export function createFakeHost(): FakeHost {
           return { ...preview(String(args.relativePath), String(args.content)), version: `${String(args.content).length}:2` };
         }
         default:
+          if (command === "window:take_open_request") return host.openRequests.shift() ?? null;
           if (command.startsWith("window:")) return command === "window:is_maximized" ? false : null;
           throw `Unknown command: ${command}`;
       }

@@ -2,7 +2,7 @@
 // status clear timers and the confirmation box. Every state change goes through `dispatch`, which
 // applies the event, saves what the event calls for and returns the new state.
 import { useEffect, useRef, useState, type MouseEvent } from "react";
-import { isNativeRuntime } from "../shared/host";
+import { isNativeRuntime, onHostEvent, takeOpenRequest } from "../shared/host";
 import type { FilePreview, ProjectNode } from "../shared/types";
 import { loadScopes, saveScopes } from "../tree/scopes";
 import { writeClipboardText } from "../selection/clipboard";
@@ -47,6 +47,8 @@ function loadedProject(root: string, nodes: readonly ProjectNode[]): LoadedProje
 
 export interface WorkspaceActions {
   openProject(): Promise<void>;
+  /** Opens `root` as the project, asking first when the preview holds unsaved edits. */
+  openFolder(root: string): Promise<void>;
   openSettings(): void;
   closeSettings(): void;
   changeSearch(query: string): void;
@@ -104,27 +106,34 @@ function createActions(
     }
   };
 
-  return {
-    async openProject() {
-      const state = getState();
-      if (!state.isNativeRuntime) {
-        dispatch({ type: "openOutsideHost" });
+  /** Opens the folder that `chooseRoot` answers (null: the user cancelled). */
+  const openChosenRoot = async (chooseRoot: () => Promise<string | null>) => {
+    const state = getState();
+    if (!state.isNativeRuntime) {
+      dispatch({ type: "openOutsideHost" });
+      return;
+    }
+    if (state.isLoading) return;
+    dispatch({ type: "openStarted" });
+    try {
+      const root = await chooseRoot();
+      if (root === null) {
+        dispatch({ type: "openCancelled" });
         return;
       }
-      if (state.isLoading) return;
-      dispatch({ type: "openStarted" });
-      try {
-        const root = await selectProjectRoot();
-        if (root === null) {
-          dispatch({ type: "openCancelled" });
-          return;
-        }
-        const nodes = await readProjectTree(root, ignoreRulesOf(getState().appSettings));
-        dispatch({ type: "projectOpened", ...loadedProject(root, nodes) });
-      } catch (failure) {
-        console.error("Could not open the project:", failure);
-        dispatch({ type: "openFailed" });
-      }
+      const nodes = await readProjectTree(root, ignoreRulesOf(getState().appSettings));
+      dispatch({ type: "projectOpened", ...loadedProject(root, nodes) });
+    } catch (failure) {
+      console.error("Could not open the project:", failure);
+      dispatch({ type: "openFailed" });
+    }
+  };
+
+  return {
+    openProject: () => openChosenRoot(selectProjectRoot),
+    async openFolder(root) {
+      if (getState().hasUnsavedEdits && !window.confirm(MESSAGES.discardEdits)) return;
+      await openChosenRoot(() => Promise.resolve(root));
     },
     openSettings: () => dispatch({ type: "settingsOpened" }),
     closeSettings: () => dispatch({ type: "settingsClosed" }),
@@ -226,28 +235,70 @@ export function useWorkspace() {
     return { dispatch: dispatchEvent, actions: createActions(() => stateRef.current, dispatchEvent) };
   });
 
-  // Reopen the last project once at start; an answer after teardown is dropped.
+  // At start, open the folder the application was launched with, else reopen the last project;
+  // an answer after teardown is dropped. The launch folder is asked for once (taking it clears it
+  // in the host), however often the effect runs.
+  const launchFolder = useRef<Promise<string | null> | null>(null);
   useEffect(() => {
     const { isNativeRuntime: isNative, startupRoot, appSettings } = stateRef.current;
-    if (!isNative || startupRoot === null) return undefined;
+    if (!isNative) return undefined;
     let isLive = true;
-    dispatch({ type: "reopenStarted" });
-    readProjectTree(startupRoot, ignoreRulesOf(appSettings)).then(
-      (nodes) => {
-        if (isLive) dispatch({ type: "projectReopened", ...loadedProject(startupRoot, nodes) });
-      },
-      (failure: unknown) => {
-        if (!isLive) return;
-        console.error(`Could not reopen ${startupRoot}:`, failure);
-        dispatch({ type: "reopenFailed", root: startupRoot });
-      },
-    );
+    const reopenLastProject = (root: string) => {
+      dispatch({ type: "reopenStarted" });
+      readProjectTree(root, ignoreRulesOf(appSettings)).then(
+        (nodes) => {
+          if (isLive) dispatch({ type: "projectReopened", ...loadedProject(root, nodes) });
+        },
+        (failure: unknown) => {
+          if (!isLive) return;
+          console.error(`Could not reopen ${root}:`, failure);
+          dispatch({ type: "reopenFailed", root });
+        },
+      );
+    };
+    launchFolder.current ??= takeOpenRequest().catch((failure: unknown) => {
+      console.error("Could not ask for the folder to open:", failure);
+      return null;
+    });
+    void launchFolder.current.then((folder) => {
+      if (!isLive) return;
+      if (folder !== null) void actions.openFolder(folder);
+      else if (startupRoot !== null) reopenLastProject(startupRoot);
+    });
     return () => {
       isLive = false;
     };
-  }, [dispatch]);
+  }, [dispatch, actions]);
+
+  // A later launch with a folder (`tessarel FOLDER` while this window runs) posts a notice; the
+  // folder is taken once no other open is under way, so the request waits instead of being lost.
+  const [openNotices, setOpenNotices] = useState(0);
+  useEffect(() => {
+    if (!stateRef.current.isNativeRuntime) return undefined;
+    return onHostEvent("open-requested", () => setOpenNotices((count) => count + 1));
+  }, []);
+  const { isLoading } = state;
+  useEffect(() => {
+    if (openNotices === 0 || isLoading || launchFolder.current === null) return;
+    // After the start has taken its own folder and begun its open (which sets isLoading).
+    void launchFolder.current.then(async () => {
+      if (stateRef.current.isLoading) return;
+      try {
+        const folder = await takeOpenRequest();
+        if (folder !== null) await actions.openFolder(folder);
+      } catch (failure) {
+        console.error("Could not ask for the folder to open:", failure);
+      }
+    });
+  }, [openNotices, isLoading, actions]);
 
   const view = deriveView(state);
+
+  // The window's title names the open project.
+  const { projectName } = view;
+  useEffect(() => {
+    document.title = projectName === null ? "Tessarel" : `${projectName} \u2014 Tessarel`;
+  }, [projectName]);
 
   // Each new list of shown nodes gets its search text derived in idle time once it is painted.
   const { shownNodes } = view;

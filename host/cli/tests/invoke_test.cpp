@@ -1,5 +1,6 @@
 // The command conventions through the real executable: `tessarel invoke COMMAND [JSON|-]`.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -51,8 +53,10 @@ class Invoke : public ::testing::Test {
     fs::path project() const { return work_ / "proj"; }
     std::string root_json() const { return nlohmann::json(project().string()).dump(); }
 
-    // Runs the executable with `args` after "invoke", `input` on standard input.
-    Answer invoke(const std::vector<std::string>& args, const std::string& input = "") {
+    // Runs the executable with `args` after "invoke", `input` on standard input (or the file
+    // `stdin_path`), in the folder `cwd` when one is given.
+    Answer invoke(const std::vector<std::string>& args, const std::string& input = "",
+                  const fs::path& cwd = {}, const fs::path& stdin_path = {}) {
         spit(work_ / "in", input);
         std::vector<std::string> words{TESSAREL_EXECUTABLE, "invoke"};
         words.insert(words.end(), args.begin(), args.end());
@@ -61,7 +65,9 @@ class Invoke : public ::testing::Test {
         argv.push_back(nullptr);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, (work_ / "in").c_str(), O_RDONLY, 0);
+        const fs::path in = stdin_path.empty() ? work_ / "in" : stdin_path;
+        posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY | O_NOCTTY, 0);
+        if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&files, cwd.c_str());
         posix_spawn_file_actions_addopen(&files, 1, (work_ / "out").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&files, 2, (work_ / "err").c_str(),
@@ -239,6 +245,60 @@ TEST_F(Invoke, EveryMalformedInputIsAnsweredNeverAborted) {
         const std::string& said = c.status == 2 ? run.err : run.out;
         EXPECT_NE(said.find(c.says), std::string::npos) << label << "\n" << said;
     }
+}
+
+TEST_F(Invoke, HelpListsEveryCommandWithItsKeys) {
+    const Answer help = invoke({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    const Answer bare = invoke({});
+    EXPECT_EQ(bare.status, 2);
+    for (const std::string_view line :
+         {"read_project_tree rootPath, optional ignoreRules=names|git (default names)\n", "read_file_preview rootPath relativePath\n",
+          "write_file_text rootPath relativePath content expectedVersion\n",
+          "select_project_root (none)\n"}) {
+        EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
+        EXPECT_NE(bare.err.find(line), std::string::npos) << bare.err;
+    }
+}
+
+TEST_F(Invoke, FailuresAlsoGoToStandardError) {
+    const Answer missing = invoke({"read_project_tree", R"({"rootPath":"/nonexistent/tessarel"})"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "tessarel invoke: Project folder does not exist.\n");
+}
+
+TEST_F(Invoke, RelativeRootPathIsTakenFromTheCurrentFolder) {
+    for (const std::string& root :
+         std::vector<std::string>{"proj", "./proj/", "../" + work_.filename().string() + "/proj"}) {
+        const Answer run = invoke({"read_file_preview",
+                                   R"({"rootPath":)" + nlohmann::json(root).dump() +
+                                       R"(,"relativePath":"src/main.cpp"})"},
+                                  "", work_);
+        ASSERT_EQ(run.status, 0) << root << run.out;
+        EXPECT_EQ(nlohmann::json::parse(run.out)["relativePath"], "src/main.cpp");
+    }
+    const Answer tree = invoke({"read_project_tree", R"({"rootPath":"proj"})"}, "", work_);
+    ASSERT_EQ(tree.status, 0) << tree.out;
+    EXPECT_EQ(nlohmann::json::parse(tree.out)[0]["absolutePath"], (project() / "src").string());
+}
+
+TEST_F(Invoke, OnATerminalWithNothingGivenSaysWhatItExpects) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const fs::path replica = ptsname(terminal);
+    const Answer tree = invoke({"read_project_tree"}, "", {}, replica);
+    EXPECT_EQ(tree.status, 2);
+    EXPECT_NE(tree.err.find("read_project_tree expects its arguments as one JSON object"),
+              std::string::npos)
+        << tree.err;
+    // A command without arguments needs none.
+    const Answer picker = invoke({"select_project_root"}, "", {}, replica);
+    EXPECT_EQ(picker.status, 1);
+    EXPECT_NE(picker.err.find("needs the application window"), std::string::npos) << picker.err;
+    close(terminal);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ TEST(WindowPermissions, GrantsTheTitleBarOperationsAndQueries) {
         {"is_maximized", WindowOperation::is_maximized},
         {"inner_size", WindowOperation::inner_size},
         {"title", WindowOperation::title},
+        {"take_open_request", WindowOperation::take_open_request},
     };
     for (const auto& [name, operation] : cases) {
         EXPECT_EQ(granted_window_operation(name), operation) << name;

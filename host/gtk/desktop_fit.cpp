@@ -1,0 +1,44 @@
+#include "gtk/desktop_fit.hpp"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "config.hpp"
+
+namespace tessarel::host::gtk {
+namespace {
+
+void on_page_title(WebKitWebView* view, GParamSpec*, gpointer window) {
+    const char* title = webkit_web_view_get_title(view);
+    const std::string fallback(config::main_window.title);
+    gtk_window_set_title(GTK_WINDOW(window),
+                         title != nullptr && *title != '\0' ? title : fallback.c_str());
+}
+
+// A run from the build tree finds the icons beside the executable; an installed one in the
+// system's hicolor theme.
+void add_build_tree_icons() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return;
+    const auto icons = executable.parent_path() / "icons";
+    if (std::filesystem::is_directory(icons, error)) {
+        gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icons.c_str());
+    }
+}
+
+}  // namespace
+
+void fit_desktop(MainWindow& main) {
+    // The icon installed under the hicolor theme, named by the application identifier.
+    add_build_tree_icons();
+    const std::string icon(config::identifier);
+    gtk_window_set_default_icon_name(icon.c_str());
+    gtk_window_set_icon_name(main.window, icon.c_str());
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    g_signal_connect_object(main.view, "notify::title", G_CALLBACK(on_page_title), main.window,
+                            GConnectFlags{});
+}
+
+}  // namespace tessarel::host::gtk
