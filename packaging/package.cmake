@@ -29,11 +29,11 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(debian_doc ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${debian_doc})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright ${debian_doc}/copyright COPYONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${debian_doc}/changelog.Debian @ONLY)
-add_custom_command(OUTPUT ${debian_doc}/changelog.Debian.gz
-    COMMAND gzip -9nc ${debian_doc}/changelog.Debian > ${debian_doc}/changelog.Debian.gz
-    DEPENDS ${debian_doc}/changelog.Debian VERBATIM)
-add_custom_target(tessarel_debian_doc ALL DEPENDS ${debian_doc}/changelog.Debian.gz)
-install(FILES ${debian_doc}/copyright ${debian_doc}/changelog.Debian.gz
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${debian_doc}/changelog @ONLY)
+add_custom_command(OUTPUT ${debian_doc}/changelog.gz
+    COMMAND gzip -9nc ${debian_doc}/changelog > ${debian_doc}/changelog.gz
+    DEPENDS ${debian_doc}/changelog VERBATIM)
+add_custom_target(tessarel_debian_doc ALL DEPENDS ${debian_doc}/changelog.gz)
+install(FILES ${debian_doc}/copyright ${debian_doc}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 include(CPack)

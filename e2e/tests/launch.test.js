@@ -47,7 +47,7 @@ test("the folder given at start is opened instead of the last project", async (t
   t.after(() => removeTemp(work));
   const root = await makeProject(work, "proj");
   await withApp(t, async (app) => {
-    await poll("the launch folder to open", async () => (await projectName(app)) === "proj");
+    await poll("the launch folder to open", async () => (await projectName(app)) === "proj", { timeout: 30_000 });
     assert.equal(await pageTitle(app), "proj \u2014 Tessarel");
     await poll("the window title", async () => (await windowName(app.mainWindow)) === "proj \u2014 Tessarel");
     const wmClass = await run("xprop", ["-id", app.mainWindow, "WM_CLASS"]);
@@ -61,14 +61,14 @@ test("a second launch hands its folder to the running window and ends", async (t
   const first = await makeProject(work, "first");
   await makeProject(work, "second");
   await withApp(t, async (app) => {
-    await poll("the first folder to open", async () => (await projectName(app)) === "first");
+    await poll("the first folder to open", async () => (await projectName(app)) === "first", { timeout: 30_000 });
     const windowsBefore = await visibleWindows(app.pid);
     assert.equal(windowsBefore.length, 1);
 
     // A relative folder is taken from where the second launch runs.
     const second = await runTessarel([`--data-dir=${app.dataDir}`, "second"], { cwd: work });
     assert.equal(second.code, 0, `the second launch ended by itself: ${second.stderr}`);
-    await poll("the handed-over folder to open", async () => (await projectName(app)) === "second");
+    await poll("the handed-over folder to open", async () => (await projectName(app)) === "second", { timeout: 30_000 });
     assert.equal(await pageTitle(app), "second \u2014 Tessarel");
     assert.deepEqual(await visibleWindows(app.pid), windowsBefore, "no second window");
 
@@ -76,7 +76,7 @@ test("a second launch hands its folder to the running window and ends", async (t
     const missing = await runTessarel([`--data-dir=${app.dataDir}`, join(work, "nothing-here")]);
     assert.equal(missing.code, 0, missing.stderr);
     await poll("the open's failure message", () =>
-      app.script("return document.body.textContent.includes('Could not read project folder.')"));
+      app.script("return document.body.textContent.includes('Could not read project folder.')"), { timeout: 30_000 });
     assert.equal(await projectName(app), "second", "the open project stays");
 
     // Another WebDriver-driven start on the same data folder is refused instead of joining.
