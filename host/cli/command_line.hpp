@@ -13,13 +13,13 @@ namespace tessarel::host {
 struct LaunchOptions {
     // --data-dir=DIR: keep the web view's data (local storage) and cache under DIR instead of
     // the user's data and cache folders. Absolute.
-    std::optional<std::filesystem::path> data_dir;
+    std::optional<std::filesystem::path> data_dir{};
     // --automation: WebKitWebDriver started us; allow it to drive the main view.
     bool automation = false;
     // The project folder to open instead of reopening the last project. Absolute, resolved
     // against the folder the command was started in; checked by the page's open like a folder
     // chosen in the picker.
-    std::optional<std::filesystem::path> folder;
+    std::optional<std::filesystem::path> folder{};
 };
 
 enum class LaunchAction { run, help, version };

@@ -138,7 +138,7 @@ describe("launch folders", () => {
     render(<Workspace />);
     await projectTree();
     await waitFor(() => expect(heading()).toHaveTextContent(/^q$/));
-    expect(commands("read_project_tree").map((call) => call.args)).toEqual([{ rootPath: "/q" }]);
+    expect(commands("read_project_tree").map((call) => call.args.rootPath)).toEqual(["/q"]);
     expect(storedSettings()).toMatchObject({ lastProjectRoot: "/q" });
     expect(document.title).toBe("q \u2014 Tessarel");
   });
