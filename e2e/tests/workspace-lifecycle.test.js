@@ -87,7 +87,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
         { name: page.projectName, tooltip: page.projectTooltip, heading: page.heading, meta: page.meta, rows: page.rows },
         { name, tooltip: root, heading: name, meta: "3 root items", rows: ["docs", "src", "README.md"] },
       );
-      assert.deepEqual(await stored(app, SETTINGS_KEY), { reopenLastProject: true, lastProjectRoot: root, appearanceMode: "flat" });
+      assert.deepEqual(await stored(app, SETTINGS_KEY), { reopenLastProject: true, lastProjectRoot: root, appearanceMode: "flat", followGitignore: true });
 
       page = await openSettingsTab(app, "General");
       assert.equal(
@@ -156,7 +156,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
       await click(app, buttonText("Flat"));
       page = await pageShows(app, "reopening off, flat mode", (s) => s.appearance === "flat" && s.settings.panel.endsWith("| Off"));
       await closeSettings(app);
-      assert.deepEqual(await stored(app, SETTINGS_KEY), { reopenLastProject: false, lastProjectRoot: root, appearanceMode: "flat" });
+      assert.deepEqual(await stored(app, SETTINGS_KEY), { reopenLastProject: false, lastProjectRoot: root, appearanceMode: "flat", followGitignore: true });
     }));
 
   await t.test("third start with reopening off: nothing opens and the recorded project stays recorded", (st) =>
@@ -186,7 +186,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
         let page = await pageShows(app, "the reopen notice", (s) => s.notice !== null);
         assert.deepEqual([page.notice, page.emptyState, page.appearance], [REOPEN_FAILED, EMPTY_STATE, "flat"]);
         // The failed root is forgotten, so the next start does not try it again.
-        assert.deepEqual(await stored(app, SETTINGS_KEY), { reopenLastProject: true, lastProjectRoot: null, appearanceMode: "flat" });
+        assert.deepEqual(await stored(app, SETTINGS_KEY), { reopenLastProject: true, lastProjectRoot: null, appearanceMode: "flat", followGitignore: true });
         page = await openSettingsTab(app, "Plugins");
         assert.match(page.settings.panel, /^Plugins \| 0 enabled of 1 \|/);
         await closeSettings(app);
