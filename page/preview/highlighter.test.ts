@@ -199,6 +199,16 @@ describe("in two passes", () => {
     expect(parts).toHaveLength(1);
   });
 
+  it.each<HighlightLanguage>(["typescript", "python"])(
+    "on %s's first use lets the first lines prime the grammar, with the same whole markup",
+    async (language) => {
+      const content = 'x = 1\ns = """\nif x\n"""\nif x: pass\n// const a = `b`;\n';
+      const { highlight, highlightInParts } = await freshHighlighter();
+      const joined = await highlightInParts(content, language, 2, () => {});
+      expect(joined).toBe(await highlight(content, language));
+    },
+  );
+
   it("gives a file of no more than the first lines in one pass", async () => {
     const { highlight, highlightInParts } = await freshHighlighter();
     const parts: string[] = [];

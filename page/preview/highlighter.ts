@@ -154,16 +154,21 @@ interface Prepared {
   readonly highlighter: HighlighterCore;
   readonly text: string;
   readonly options: CodeToHastOptions;
+  /** The language's grammar was loaded by this request and has not been primed. */
+  readonly unprimed: boolean;
 }
 
-/** The highlighter with the theme and the language's grammar loaded, and the options of a pass. */
-async function prepare(content: string, language: HighlightLanguage): Promise<Prepared> {
+/**
+ * The highlighter with the theme and the language's grammar loaded, and the options of a pass. A grammar used for
+ * the first time is primed on the file's opening text, unless the caller primes it with a pass of its own.
+ */
+async function prepare(content: string, language: HighlightLanguage, prime = true): Promise<Prepared> {
   const highlighter = await getSharedHighlighter();
   const source = language === "text" ? undefined : grammars[language];
   const [, firstUse] = await Promise.all([ensureTheme(highlighter), source ? ensureGrammar(highlighter, source) : false]);
   // CR LF is one break, and so is a lone CR (as in the text editor), never text in a line.
   const text = toLfLineBreaks(content);
-  if (source && firstUse) {
+  if (source && firstUse && prime) {
     highlighter.codeToTokensBase(text.slice(0, PRIMING_CHARS), {
       lang: source.name,
       theme: THEME,
@@ -179,7 +184,17 @@ async function prepare(content: string, language: HighlightLanguage): Promise<Pr
     tokenizeTimeLimit: LINE_TIME_LIMIT_MS,
     transformers: source ? [] : [dropEmptyTokens],
   };
-  return { highlighter, text, options };
+  return { highlighter, text, options, unprimed: source !== undefined && firstUse && !prime };
+}
+
+/** Primes a grammar used for the first time on the text's opening, as prepare does. */
+function prime(highlighter: HighlighterCore, text: string, options: CodeToHastOptions): void {
+  highlighter.codeToTokensBase(text.slice(0, PRIMING_CHARS), {
+    lang: options.lang,
+    theme: THEME,
+    tokenizeMaxLineLength: 0,
+    tokenizeTimeLimit: PRIMING_LINE_TIME_LIMIT_MS,
+  });
 }
 
 /**
@@ -223,12 +238,18 @@ export async function highlightInParts(
   onFirstLines: (html: string) => void,
   isSuperseded: () => boolean = () => false,
 ): Promise<string> {
-  const { highlighter, text, options } = await prepare(content, language);
+  const { highlighter, text, options, unprimed } = await prepare(content, language, false);
   if (isSuperseded()) throw new Error(SUPERSEDED);
   let cut = startOfLine(text, firstLines);
-  if (cut < 0) return highlighter.codeToHtml(text, options);
+  if (cut < 0) {
+    if (unprimed) prime(highlighter, text, options);
+    return highlighter.codeToHtml(text, options);
+  }
   const { hastToHtml } = await import("@shikijs/core");
-  let hast = highlighter.codeToHast(text.slice(0, cut - 1), options);
+  // The first lines are the priming pass too: with the priming limit they are not cut short while the
+  // grammar's patterns are translated, and the file's opening is not tokenized twice before it shows.
+  const headOptions = unprimed ? { ...options, tokenizeTimeLimit: PRIMING_LINE_TIME_LIMIT_MS } : options;
+  let hast = highlighter.codeToHast(text.slice(0, cut - 1), headOptions);
   const head = splitMarkupLines(hastToHtml(hast));
   if (!head) return highlighter.codeToHtml(text, options);
   onFirstLines(head.open + head.lines.join("\n") + head.close);
