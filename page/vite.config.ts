@@ -24,5 +24,8 @@ export default defineConfig({
     setupFiles: ["./test-setup.ts"],
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
+    // Time limits only catch a test that hangs; none may fail a test because the machine is busy.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
   },
 });

@@ -14,6 +14,7 @@
 
 #include "config.hpp"
 #include "gtk/bridge_handler.hpp"
+#include "gtk/close_request.hpp"
 #include "gtk/command_runner.hpp"
 #include "gtk/memory_release.hpp"
 #include "gtk/data_folders.hpp"
@@ -95,6 +96,7 @@ std::expected<std::unique_ptr<App>, std::string> build_app(GtkApplication* appli
     fit_desktop(app->main);
     gtk_application_add_window(application, app->main.window);
     g_signal_connect(app->main.window, "destroy", G_CALLBACK(on_window_destroyed), app.get());
+    guard_window_close(app->main);
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), app->main.window);
     for (const int signal : {SIGINT, SIGTERM}) {
         g_unix_signal_add(signal, on_stop_signal, app->main.window);

@@ -26,6 +26,8 @@ struct MainWindow {
     bool page_loaded = false;    // the page has loaded once; until then both paint its dark base
     // A folder that a launch asked to open, kept until the page takes it.
     std::optional<std::string> open_request;
+    bool close_allowed = false;  // the page agreed to close (close_request.hpp)
+    bool close_asked = false;    // a close question is with the page
 };
 
 // Creates the window from the main window settings around `view`, and lets the user resize the

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "config.hpp"
+#include "gtk/close_request.hpp"
 
 namespace tessarel::host::gtk {
 namespace {
@@ -51,8 +52,10 @@ json start_dragging(MainWindow& main) {
     return nullptr;
 }
 
-// Closing destroys the view that carries the reply: answer first, close on the next turn.
+// The page's close: it has asked the user already, so the window closes without another
+// question. Closing destroys the view that carries the reply: answer first, close on the next turn.
 json close_window(MainWindow& main) {
+    allow_close(main);
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer window) {

@@ -33,8 +33,8 @@ vi.mock("./CodeEditor", async () => {
   }
   return { default: FakeEditor, CodeEditor: FakeEditor };
 });
-const saves = vi.hoisted(() => ({ writeFileText: vi.fn() }));
-vi.mock("../shell/projectCommands", () => ({ writeFileText: saves.writeFileText }));
+const saves = vi.hoisted(() => ({ writeFileText: vi.fn(), readFilePreview: vi.fn() }));
+vi.mock("../shell/projectCommands", () => ({ writeFileText: saves.writeFileText, readFilePreview: saves.readFilePreview }));
 
 const node: ProjectNode = { name: "app.ts", relativePath: "src/app.ts", absolutePath: "/p/src/app.ts", isDirectory: false };
 const file = (overrides: Partial<FilePreview> = {}): FilePreview => ({
@@ -85,6 +85,7 @@ beforeEach(() => {
   highlighting.calls = [];
   editors.made = 0;
   saves.writeFileText.mockReset();
+  saves.readFilePreview.mockReset();
 });
 afterEach(() => vi.useRealTimers());
 
@@ -212,6 +213,69 @@ describe("CodePreviewDrawer", () => {
     expect(saves.writeFileText).toHaveBeenLastCalledWith(expect.objectContaining({ expectedVersion: "1024:1" }));
     await edit("changed again");
     expect(status()).toBe("Unsaved changes");
+  });
+
+  describe("after a save conflict", () => {
+    const CONFLICT = "File changed on disk. Reload before saving.";
+    const noticeButtons = () =>
+      screen.queryAllByRole("button").filter((b) => b.className === "preview-notice-action").map((b) => b.textContent);
+
+    async function conflicted() {
+      saves.writeFileText.mockRejectedValueOnce(CONFLICT);
+      const drawer = renderDrawer(ready(), { openMode: "edit", onReload: vi.fn() });
+      await edit("mine");
+      await press("Save changes");
+      expect(screen.getByRole("alert")).toHaveTextContent("This file changed on disk since it was opened.");
+      expect(noticeButtons()).toEqual(["Reload", "Overwrite"]);
+      return drawer;
+    }
+
+    it("Reload asks the workspace to read the file again, asking about the edits first", async () => {
+      const { props } = await conflicted();
+      await press("Reload");
+      expect(props().onReload).toHaveBeenCalledWith("edit", true);
+    });
+
+    it("Overwrite saves the draft with the version the file has now, and ends the conflict", async () => {
+      const { props, rerender } = await conflicted();
+      saves.readFilePreview.mockResolvedValueOnce(file({ content: "theirs", version: "6:9" }));
+      const saved = file({ content: "mine", byteLength: 4, version: "4:10" });
+      saves.writeFileText.mockResolvedValueOnce(saved);
+      await press("Overwrite");
+      expect(saves.readFilePreview).toHaveBeenCalledWith("/p", "src/app.ts");
+      expect(saves.writeFileText).toHaveBeenLastCalledWith({
+        rootPath: "/p",
+        relativePath: "src/app.ts",
+        content: "mine",
+        expectedVersion: "6:9",
+      });
+      expect(props().onPreviewSaved).toHaveBeenCalledWith(saved);
+      rerender({ preview: ready(saved) });
+      expect(status()).toBe("Saved");
+      expect(noticeButtons()).toEqual([]);
+    });
+
+    it("stays in conflict when the file changed yet again, and shows a failed read", async () => {
+      await conflicted();
+      saves.readFilePreview.mockResolvedValueOnce(file({ version: "7:1" }));
+      saves.writeFileText.mockRejectedValueOnce(CONFLICT);
+      await press("Overwrite");
+      expect(status()).toBe(CONFLICT);
+      saves.readFilePreview.mockRejectedValueOnce("Could not resolve file: No such file or directory");
+      await press("Overwrite");
+      expect(status()).toBe("Could not resolve file: No such file or directory");
+      expect(noticeButtons()).toEqual(["Reload", "Overwrite"]);
+    });
+
+    it("never brings back the stale text: Revert and a clean return read the file again", async () => {
+      const { props } = await conflicted();
+      await press("Revert changes");
+      expect(props().onReload).toHaveBeenLastCalledWith("edit", false);
+      await edit("const a = 1;\nconst b = 2;\n");
+      await press("Return to preview");
+      expect(props().onReload).toHaveBeenLastCalledWith("preview", false);
+      expect(screen.getByRole("textbox", { name: "Editor" })).toBeInTheDocument();
+    });
   });
 
   it("refuses to leave or close with unsaved changes, and reverts to a fresh editor", async () => {

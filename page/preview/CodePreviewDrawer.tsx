@@ -4,18 +4,21 @@
 import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
 import { Eye, FileCode, Maximize2, Minimize2, Pencil, RotateCcw, Save, X, type LucideIcon } from "lucide-react";
 import type { FilePreview, OpenMode, PreviewState } from "../shared/types";
-import { writeFileText } from "../shell/projectCommands";
+import { readFilePreview, writeFileText } from "../shell/projectCommands";
 import { highlight } from "./highlightClient";
 import { HighlightedCode } from "./HighlightedCode";
 import { languageForPath } from "./languages";
+import { PreviewNotice } from "./PreviewNotice";
 import {
   canEditFile,
+  changedOnDiskNotice,
   editButtonLabel,
   errorStatusText,
   longestLineOf,
   pendingStatusText,
   previewNotices,
   previewStatusText,
+  isConflictMessage,
   restoreLineSeparators,
   saveErrorMessage,
   toLfLineBreaks,
@@ -40,6 +43,11 @@ export interface CodePreviewDrawerProps {
   onPreviewSaved: (file: FilePreview) => void;
   onDirtyChange: (isDirty: boolean) => void;
   onClose: () => void;
+  /**
+   * Reads the shown file again and shows it in `mode`, dropping the draft; with `askFirst` the
+   * workspace asks before unsaved edits are dropped.
+   */
+  onReload?: (mode: OpenMode, askFirst: boolean) => void;
 }
 
 /** Everything that starts afresh when another file, or the same file in another mode, is shown. */
@@ -50,6 +58,8 @@ interface EditSession {
   readonly editorRevision: number;
   readonly saveState: SaveState;
   readonly saveMessage: string | null;
+  /** A save found the file changed on disk: the file shown is no longer what the disk holds. */
+  readonly isConflicted: boolean;
 }
 
 const sessionKey = (file: FilePreview | null, openMode: OpenMode) => `${file ? `file:${file.relativePath}` : "none"}|${openMode}`;
@@ -62,6 +72,7 @@ function freshSession(file: FilePreview | null, openMode: OpenMode, editorRevisi
     editorRevision: editorRevision + 1,
     saveState: "idle",
     saveMessage: null,
+    isConflicted: false,
   };
 }
 
@@ -101,7 +112,7 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
     current = freshSession(file, openMode, session.editorRevision);
     setSession(current);
   }
-  const { isEditing, draft, editorRevision, saveState, saveMessage } = current;
+  const { isEditing, draft, editorRevision, saveState, saveMessage, isConflicted } = current;
   const update = (change: Partial<EditSession>) => setSession((s) => ({ ...s, ...change }));
 
   // Line breaks of any kind count alike, so undoing every edit of a CR LF file leaves it clean. The
@@ -149,35 +160,63 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   const savedTimer = useRef<number | undefined>(undefined);
   useEffect(() => () => window.clearTimeout(savedTimer.current), []);
 
-  const save = () => {
-    if (file === null || !editable || !isDirty || saveState === "saving") return;
+  // Sends the draft with the version `versionOf` gives for the shown file.
+  const sendDraft = (versionOf: (shown: FilePreview) => Promise<string>) => {
+    if (file === null || !editable || saveState === "saving") return;
     const sentFrom = current.key;
     const sentDraft = draft;
+    const shown = file;
     update({ saveState: "saving", saveMessage: null });
-    writeFileText({
-      rootPath: props.rootPath,
-      relativePath: file.relativePath,
-      content: restoreLineSeparators(draft, file.lineSeparator),
-      expectedVersion: file.version,
-    }).then(
-      (saved) => {
-        if (sessionRef.current !== sentFrom) return;
-        // Typing that went on during the save stays in the draft (and keeps it dirty) rather than
-        // being taken for saved.
-        setSession((s) => ({ ...s, draft: s.draft === sentDraft ? saved.content : s.draft, saveState: "saved", saveMessage: null }));
-        props.onPreviewSaved(saved);
-        window.clearTimeout(savedTimer.current);
-        savedTimer.current = window.setTimeout(
-          () => setSession((s) => (s.saveState === "saved" ? { ...s, saveState: "idle" } : s)),
-          SAVED_STATUS_MS,
-        );
-      },
-      (failure: unknown) => {
-        if (sessionRef.current !== sentFrom) return;
-        update({ saveState: "error", saveMessage: saveErrorMessage(failure) });
-      },
-    );
+    versionOf(shown)
+      .then((expectedVersion) =>
+        writeFileText({
+          rootPath: props.rootPath,
+          relativePath: shown.relativePath,
+          content: restoreLineSeparators(sentDraft, shown.lineSeparator),
+          expectedVersion,
+        }),
+      )
+      .then(
+        (saved) => {
+          if (sessionRef.current !== sentFrom) return;
+          // Typing that went on during the save stays in the draft (and keeps it dirty) rather than
+          // being taken for saved.
+          setSession((s) => ({
+            ...s,
+            draft: s.draft === sentDraft ? saved.content : s.draft,
+            saveState: "saved",
+            saveMessage: null,
+            isConflicted: false,
+          }));
+          props.onPreviewSaved(saved);
+          window.clearTimeout(savedTimer.current);
+          savedTimer.current = window.setTimeout(
+            () => setSession((s) => (s.saveState === "saved" ? { ...s, saveState: "idle" } : s)),
+            SAVED_STATUS_MS,
+          );
+        },
+        (failure: unknown) => {
+          if (sessionRef.current !== sentFrom) return;
+          const message = saveErrorMessage(failure);
+          setSession((s) => ({
+            ...s,
+            saveState: "error",
+            saveMessage: message,
+            isConflicted: s.isConflicted || isConflictMessage(message),
+          }));
+        },
+      );
   };
+
+  const save = () => {
+    if (isDirty) sendDraft((shown) => Promise.resolve(shown.version));
+  };
+  // The deliberate way past a conflict: the draft replaces whatever the file now holds.
+  const overwrite = () => {
+    sendDraft(async (shown) => (await readFilePreview(props.rootPath, shown.relativePath)).version);
+  };
+  // After a conflict the file shown is stale: whatever would show it again reads it afresh.
+  const reload = (mode: OpenMode, askFirst: boolean) => props.onReload?.(mode, askFirst);
 
   const enterEdit = () => {
     if (file === null || !editable) return;
@@ -185,10 +224,15 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   };
   const revert = () => {
     if (file === null) return;
+    if (isConflicted) {
+      reload("edit", false);
+      return;
+    }
     update({ draft: file.content, editorRevision: editorRevision + 1, saveState: "idle", saveMessage: null });
   };
   const returnToPreview = () => {
     if (isDirty) update({ saveState: "error", saveMessage: "Save or revert changes first." });
+    else if (isConflicted) reload("preview", false);
     else update({ isEditing: false, saveState: "idle", saveMessage: null });
   };
   const close = () => {
@@ -254,12 +298,19 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
         {preview.status === "error" && <Message text={preview.message} isError />}
         {file !== null && (
           <>
-            {notices.length > 0 && (
+            {(notices.length > 0 || isConflicted) && (
               <div className="preview-notices">
+                {isConflicted && (
+                  <PreviewNotice
+                    text={changedOnDiskNotice}
+                    actions={[
+                      { label: "Reload", onClick: () => reload("edit", true), disabled: saveState === "saving" },
+                      { label: "Overwrite", onClick: overwrite, disabled: saveState === "saving" },
+                    ]}
+                  />
+                )}
                 {notices.map((notice) => (
-                  <div key={notice} className="preview-notice">
-                    {notice}
-                  </div>
+                  <PreviewNotice key={notice} text={notice} />
                 ))}
               </div>
             )}

@@ -40,6 +40,12 @@ export function saveErrorMessage(failure: unknown): string {
   return typeof failure === "string" && failure.trim() !== "" ? failure : "Could not save file.";
 }
 
+/** The host's answer to a save whose file changed on disk since it was read. */
+export const CONFLICT_MESSAGE = "File changed on disk. Reload before saving.";
+export const isConflictMessage = (message: string): boolean => message === CONFLICT_MESSAGE;
+/** The notice that offers the ways past a save conflict. */
+export const changedOnDiskNotice = "This file changed on disk since it was opened.";
+
 export const pendingStatusText = "Opening preview";
 export const errorStatusText = "Preview unavailable";
 

@@ -167,4 +167,40 @@ describe("PromptComposer", () => {
     leave(document.body);
     expect(shell).not.toHaveClass("drag-active");
   });
+
+  describe("the draft of each project", () => {
+    const KEY = (root: string) => `tessarel:prompt-draft:${root}`;
+    afterEach(() => localStorage.clear());
+
+    it("stores every change for the open project and shows a project's own draft when it opens", async () => {
+      localStorage.setItem(KEY("/q"), JSON.stringify(["Review ", docs, " "]));
+      const request = { id: 1, path: appTs };
+      const view = render(<PromptComposer insertRequest={null} />);
+      const editor = screen.getByRole("textbox", { name: "Prompt draft" });
+      await userEvent.type(editor, "Fix");
+      // A draft begun before any project goes with the first project that has none of its own.
+      view.rerender(<PromptComposer insertRequest={null} projectRoot="/p" />);
+      expect(JSON.parse(localStorage.getItem(KEY("/p")) ?? "null")).toEqual(["Fix"]);
+      view.rerender(<PromptComposer insertRequest={request} projectRoot="/p" />);
+      expect(JSON.parse(localStorage.getItem(KEY("/p")) ?? "null")).toEqual(["Fix ", appTs, " "]);
+
+      view.rerender(<PromptComposer insertRequest={request} projectRoot="/q" />);
+      expect(editor).toHaveTextContent("Review docs");
+      expect(count()).toBe("1 file ref");
+      view.rerender(<PromptComposer insertRequest={request} projectRoot="/r" />);
+      expect(editor).toBeEmptyDOMElement();
+      expect(count()).toBe("0 file refs");
+      view.rerender(<PromptComposer insertRequest={request} projectRoot="/p" />);
+      expect(editor.textContent).toBe("Fix app.ts ");
+      expect(editor.querySelector(".prompt-path-token")).toHaveAttribute("title", "src/app.ts");
+    });
+
+    it("comes back after a restart", () => {
+      localStorage.setItem(KEY("/p"), JSON.stringify(["a\nb ", appTs]));
+      render(<PromptComposer insertRequest={null} projectRoot="/p" />);
+      const editor = screen.getByRole("textbox", { name: "Prompt draft" });
+      expect(editor.innerHTML).toContain("a<br>b ");
+      expect(count()).toBe("1 file ref");
+    });
+  });
 });

@@ -1,6 +1,7 @@
 // The lower part of the selection panel: a draft for an AI agent with inline path tokens, put in
 // by clicking a selected path or by dropping a dragged one, and copied as plain text. The draft
-// lives in the editable element itself and is never stored.
+// lives in the editable element itself; every change is also stored for the open project, whose
+// draft comes back when the project opens again.
 import { useCallback, useEffect, useRef, useState, type DragEvent } from "react";
 import { Copy } from "lucide-react";
 import type { SelectedPath } from "../shared/types";
@@ -9,27 +10,55 @@ import type { InsertRequest } from "./insertRequest";
 import { decodePathDragData, PATH_DRAG_TYPE } from "./pathDragData";
 import {
   countPathTokens,
+  draftParts,
+  fillDraft,
   placePathToken,
   rangeFromDropPoint,
   rangeLiesWithin,
   resolveInsertRange,
   serializePrompt,
 } from "./promptDraft";
+import { loadPromptDraft, savePromptDraft } from "./promptDraftStore";
 
 export interface PromptComposerProps {
   /** The selection panel's latest insert request; each new one puts in one token. */
   insertRequest: InsertRequest | null;
+  /** The open project, whose stored draft the composer shows and keeps; none without a project. */
+  projectRoot?: string | null;
 }
 
 const carriesPath = (event: DragEvent) => Array.from(event.dataTransfer.types).includes(PATH_DRAG_TYPE);
 
-export function PromptComposer({ insertRequest }: PromptComposerProps) {
+export function PromptComposer({ insertRequest, projectRoot = null }: PromptComposerProps) {
   const editorRef = useRef<HTMLDivElement>(null);
   const savedCaret = useRef<Range | null>(null);
   const handledRequest = useRef<InsertRequest | null>(null);
   const [tokenCount, setTokenCount] = useState(0);
   const [status, setStatus] = useState<string | null>(null);
   const [dragActive, setDragActive] = useState(false);
+  // The project whose draft the editor holds.
+  const draftRoot = useRef<string | null>(null);
+
+  const storeDraft = useCallback(() => {
+    const editor = editorRef.current;
+    if (editor && draftRoot.current !== null) savePromptDraft(draftRoot.current, draftParts(editor));
+  }, []);
+
+  // Another project: its stored draft replaces the one shown. A draft begun before any project was
+  // open stays and becomes the first project's, unless that project has a draft of its own.
+  useEffect(() => {
+    const editor = editorRef.current;
+    const previous = draftRoot.current;
+    if (!editor || projectRoot === null || projectRoot === previous) return;
+    draftRoot.current = projectRoot;
+    const stored = loadPromptDraft(projectRoot);
+    if (stored.length > 0) fillDraft(editor, stored);
+    else if (previous !== null) editor.replaceChildren();
+    else storeDraft();
+    savedCaret.current = null;
+    setTokenCount(countPathTokens(editor));
+    setStatus(null);
+  }, [projectRoot, storeDraft]);
 
   const saveCaret = useCallback(() => {
     const editor = editorRef.current;
@@ -54,7 +83,8 @@ export function PromptComposer({ insertRequest }: PromptComposerProps) {
     (caret.startContainer.previousSibling as Element | null)?.scrollIntoView?.({ block: "nearest" });
     setTokenCount(countPathTokens(editor));
     setStatus(null);
-  }, []);
+    storeDraft();
+  }, [storeDraft]);
 
   useEffect(() => {
     if (!insertRequest || insertRequest === handledRequest.current) return;
@@ -70,6 +100,7 @@ export function PromptComposer({ insertRequest }: PromptComposerProps) {
     saveCaret();
     setTokenCount(countPathTokens(editor));
     setStatus(null);
+    storeDraft();
   };
 
   const onDragOver = (event: DragEvent) => {

@@ -3,6 +3,7 @@
 // tested on a bare element.
 import type { SelectedPath } from "../shared/types";
 import { writePathDragData } from "./pathDragData";
+import type { DraftPart } from "./promptDraftStore";
 
 export const PATH_TOKEN_CLASS = "prompt-path-token";
 
@@ -151,4 +152,57 @@ export function serializePrompt(editor: HTMLElement): string {
     .replace(/[ \t]+\n/g, "\n")
     .replace(/\n{3,}/g, "\n\n")
     .trim();
+}
+
+function appendParts(node: Node, parts: DraftPart[]): void {
+  const text = (piece: string) => {
+    const last = parts.at(-1);
+    if (typeof last === "string") parts[parts.length - 1] = last + piece;
+    else parts.push(piece);
+  };
+  if (node.nodeType === Node.TEXT_NODE) {
+    if (node.textContent) text(node.textContent);
+    return;
+  }
+  if (!(node instanceof HTMLElement)) return;
+  const { relativePath, name, absolutePath, isDirectory } = node.dataset;
+  if (relativePath) {
+    parts.push({ name: name ?? "", relativePath, absolutePath: absolutePath ?? "", isDirectory: isDirectory === "true" });
+  } else if (node.tagName === "BR") {
+    text("\n");
+  } else if (BLOCKS.has(node.tagName)) {
+    const last = parts.at(-1);
+    if (last !== undefined && !(typeof last === "string" && last.endsWith("\n"))) text("\n");
+    // A block's last line break only holds an empty line open; the block's own break stands for it.
+    const children = [...node.childNodes];
+    if (children.at(-1)?.nodeName === "BR") children.pop();
+    children.forEach((child) => appendParts(child, parts));
+    text("\n");
+  } else {
+    node.childNodes.forEach((child) => appendParts(child, parts));
+  }
+}
+
+/** The draft as it stands, text as typed (not tidied) and tokens as their paths, for storing. */
+export function draftParts(editor: HTMLElement): DraftPart[] {
+  const parts: DraftPart[] = [];
+  editor.childNodes.forEach((child) => appendParts(child, parts));
+  return parts;
+}
+
+/** Replaces the editor's content with a stored draft: text with line breaks, and tokens. */
+export function fillDraft(editor: HTMLElement, parts: readonly DraftPart[]): void {
+  const doc = editor.ownerDocument;
+  const nodes: Node[] = [];
+  for (const part of parts) {
+    if (typeof part !== "string") {
+      nodes.push(createPathToken(doc, part));
+      continue;
+    }
+    part.split("\n").forEach((line, i) => {
+      if (i > 0) nodes.push(doc.createElement("br"));
+      if (line !== "") nodes.push(doc.createTextNode(line));
+    });
+  }
+  editor.replaceChildren(...nodes);
 }

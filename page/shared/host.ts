@@ -137,3 +137,22 @@ export function onHostEvent(name: HostEvent, listener: () => void): () => void {
   window.addEventListener(type, listener);
   return () => window.removeEventListener(type, listener);
 }
+
+/**
+ * Requests the host makes of the page. The host calls `globalThis.tessarelPage.<name>` and checks
+ * the answer; a page without an answer has no say.
+ * - `closeRequested`: the window is about to close. "close" lets it close now; "asking" holds it
+ *   while the page asks the user, and the page then closes it with `closeWindow` if the user agrees.
+ */
+export interface HostRequests {
+  closeRequested(): "close" | "asking";
+}
+
+/** Answers the host's requests with `requests` until the returned function is called. */
+export function answerHostRequests(requests: HostRequests): () => void {
+  const target = globalThis as unknown as { tessarelPage?: HostRequests };
+  target.tessarelPage = requests;
+  return () => {
+    if (target.tessarelPage === requests) delete target.tessarelPage;
+  };
+}

@@ -12,6 +12,8 @@ export interface TitleBarProps {
   isNativeRuntime: boolean;
   onOpenProject: () => void;
   onOpenSettings: () => void;
+  /** The Close control; by default the window closes at once. */
+  onClose?: () => void;
 }
 
 /** True when the target is, or lies inside, a control that must not start a window drag. */
@@ -42,6 +44,7 @@ export function TitleBar({
   isNativeRuntime,
   onOpenProject,
   onOpenSettings,
+  onClose = windowActions.close,
 }: TitleBarProps) {
   const onMouseDown = (event: MouseEvent<HTMLElement>) => {
     if (isNativeRuntime && startsWindowDrag(event)) windowActions.startDragging();
@@ -92,7 +95,7 @@ export function TitleBar({
                 className={`window-control${control.className}`}
                 aria-label={control.label}
                 title={control.label}
-                onClick={control.run}
+                onClick={control.label === "Close" ? onClose : control.run}
               >
                 {control.icon}
               </button>

@@ -27,6 +27,7 @@ vi.mock("../shared/host", () => {
       window.addEventListener(`tessarel:${name}`, listener);
       return () => window.removeEventListener(`tessarel:${name}`, listener);
     },
+    answerHostRequests: () => () => undefined,
   };
 });
 

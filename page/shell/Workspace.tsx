@@ -28,6 +28,7 @@ export function Workspace() {
         isNativeRuntime={state.isNativeRuntime}
         onOpenProject={actions.openProject}
         onOpenSettings={actions.openSettings}
+        onClose={actions.closeWindow}
       />
       <main className="main-layout">
         <section className="tree-panel">
@@ -93,7 +94,9 @@ export function Workspace() {
           onRemovePathGroup={actions.removePathGroup}
           onRemove={actions.removeSelected}
           onClear={actions.clearSelection}
-          renderComposer={(insertRequest) => <PromptComposer insertRequest={insertRequest} />}
+          renderComposer={(insertRequest) => (
+            <PromptComposer insertRequest={insertRequest} projectRoot={state.projectRoot} />
+          )}
         />
         {state.preview !== null && (
           <Suspense fallback={null}>
@@ -106,6 +109,7 @@ export function Workspace() {
               onPreviewSaved={actions.savePreview}
               onDirtyChange={actions.changeDirty}
               onClose={actions.closePreview}
+              onReload={actions.reloadPreview}
             />
           </Suspense>
         )}

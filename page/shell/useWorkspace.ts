@@ -2,7 +2,7 @@
 // status clear timers and the confirmation box. Every state change goes through `dispatch`, which
 // applies the event, saves what the event calls for and returns the new state.
 import { useEffect, useRef, useState, type MouseEvent } from "react";
-import { isNativeRuntime, onHostEvent, takeOpenRequest } from "../shared/host";
+import { answerHostRequests, isNativeRuntime, onHostEvent, takeOpenRequest } from "../shared/host";
 import type { FilePreview, ProjectNode } from "../shared/types";
 import { loadScopes, saveScopes } from "../tree/scopes";
 import { writeClipboardText } from "../selection/clipboard";
@@ -10,8 +10,10 @@ import { formatPaths, type CopyFormat } from "../selection/copyFormats";
 import { loadPathGroups, savePathGroups, type PathGroup } from "../selection/pathGroups";
 import { ignoreRulesOf, loadAppSettings, saveAppSettings, type AppearanceMode } from "../settings/appSettings";
 import { loadPluginSettings, savePluginSettings } from "../settings/plugins";
+import { createCloseGuard } from "./closeGuard";
 import { browserScheduler, prepareSearchWhenIdle } from "./prepareSearchWhenIdle";
 import { readFilePreview, readProjectTree, selectProjectRoot } from "./projectCommands";
+import { windowActions } from "./windowActions";
 import {
   apply,
   clampMenuPosition,
@@ -49,6 +51,10 @@ export interface WorkspaceActions {
   openProject(): Promise<void>;
   /** Opens `root` as the project, asking first when the preview holds unsaved edits. */
   openFolder(root: string): Promise<void>;
+  /** The title bar's Close: asks first when file edits would be lost. */
+  closeWindow(): void;
+  /** The host's question before the window closes. */
+  closeRequested(): "close" | "asking";
   openSettings(): void;
   closeSettings(): void;
   changeSearch(query: string): void;
@@ -66,6 +72,8 @@ export interface WorkspaceActions {
   applyPathGroup(group: PathGroup): void;
   removePathGroup(id: string): void;
   previewFile(node: ProjectNode, mode?: OpenMode): Promise<void>;
+  /** Reads the shown file again and shows it in `mode`; with `askFirst`, asks before edits are dropped. */
+  reloadPreview(mode: OpenMode, askFirst: boolean): Promise<void>;
   savePreview(file: FilePreview): void;
   closePreview(): void;
   togglePreviewExpanded(): void;
@@ -91,12 +99,11 @@ function createActions(
     window.setTimeout(() => dispatch({ type: "copyStatusExpired", text }), STATUS_CLEAR_MS);
   };
 
-  const previewFile = async (node: ProjectNode, mode: OpenMode = "preview") => {
-    const before = getState();
-    const root = before.projectRoot;
-    if (root === null || node.isDirectory) return;
-    if (before.hasUnsavedEdits && !window.confirm(MESSAGES.discardEdits)) return;
-    const requestId = dispatch({ type: "previewRequested", node, mode }).previewRequestCounter;
+  /** True when nothing unsaved would be lost, or the user agrees to lose it. */
+  const mayDiscardEdits = () => !getState().hasUnsavedEdits || window.confirm(MESSAGES.discardEdits);
+
+  // Reads node for the request numbered requestId; only the newest request's answer is shown.
+  const readPreview = async (root: string, node: ProjectNode, requestId: number) => {
     try {
       const file = await readFilePreview(root, node.relativePath);
       dispatch({ type: "previewLoaded", requestId, file });
@@ -106,7 +113,26 @@ function createActions(
     }
   };
 
-  /** Opens the folder that `chooseRoot` answers (null: the user cancelled). */
+  const previewFile = async (node: ProjectNode, mode: OpenMode = "preview") => {
+    const root = getState().projectRoot;
+    if (root === null || node.isDirectory) return;
+    if (!mayDiscardEdits()) return;
+    const requestId = dispatch({ type: "previewRequested", node, mode }).previewRequestCounter;
+    await readPreview(root, node, requestId);
+  };
+
+  const reloadPreview = async (mode: OpenMode, askFirst: boolean) => {
+    const { projectRoot: root, preview } = getState();
+    if (root === null || preview === null) return;
+    if (askFirst && !mayDiscardEdits()) return;
+    const requestId = dispatch({ type: "previewReloadRequested", mode }).previewRequestCounter;
+    await readPreview(root, preview.node, requestId);
+  };
+
+  /**
+   * Opens the folder that `chooseRoot` answers (null: the user cancelled); once a folder is chosen,
+   * asks first when the preview holds unsaved edits.
+   */
   const openChosenRoot = async (chooseRoot: () => Promise<string | null>) => {
     const state = getState();
     if (!state.isNativeRuntime) {
@@ -117,7 +143,7 @@ function createActions(
     dispatch({ type: "openStarted" });
     try {
       const root = await chooseRoot();
-      if (root === null) {
+      if (root === null || !mayDiscardEdits()) {
         dispatch({ type: "openCancelled" });
         return;
       }
@@ -129,12 +155,18 @@ function createActions(
     }
   };
 
+  const closeGuard = createCloseGuard({
+    hasUnsavedEdits: () => getState().hasUnsavedEdits,
+    confirm: (question) => window.confirm(question),
+    closeWindow: windowActions.close,
+    later: (task) => window.setTimeout(task, 0),
+  });
+
   return {
     openProject: () => openChosenRoot(selectProjectRoot),
-    async openFolder(root) {
-      if (getState().hasUnsavedEdits && !window.confirm(MESSAGES.discardEdits)) return;
-      await openChosenRoot(() => Promise.resolve(root));
-    },
+    openFolder: (root) => openChosenRoot(() => Promise.resolve(root)),
+    closeWindow: closeGuard.requestClose,
+    closeRequested: closeGuard.closeRequested,
     openSettings: () => dispatch({ type: "settingsOpened" }),
     closeSettings: () => dispatch({ type: "settingsClosed" }),
     changeSearch: (query) => dispatch({ type: "searchChanged", query }),
@@ -169,6 +201,7 @@ function createActions(
     applyPathGroup: (group) => dispatch({ type: "pathGroupApplied", group }),
     removePathGroup: (id) => dispatch({ type: "pathGroupRemoved", id }),
     previewFile,
+    reloadPreview,
     savePreview: (file) => dispatch({ type: "previewSaved", file }),
     closePreview: () => dispatch({ type: "previewClosed" }),
     togglePreviewExpanded: () => dispatch({ type: "previewExpandedToggled" }),
@@ -291,6 +324,9 @@ export function useWorkspace() {
       }
     });
   }, [openNotices, isLoading, actions]);
+
+  // The host's question before the window closes.
+  useEffect(() => answerHostRequests({ closeRequested: actions.closeRequested }), [actions]);
 
   const view = deriveView(state);
 

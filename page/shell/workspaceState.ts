@@ -166,6 +166,7 @@ export type WorkspaceEvent =
   | { readonly type: "pathGroupApplied"; readonly group: PathGroup }
   | { readonly type: "pathGroupRemoved"; readonly id: string }
   | { readonly type: "previewRequested"; readonly node: ProjectNode; readonly mode: OpenMode }
+  | { readonly type: "previewReloadRequested"; readonly mode: OpenMode }
   | { readonly type: "previewLoaded"; readonly requestId: number; readonly file: FilePreview }
   | { readonly type: "previewFailed"; readonly requestId: number; readonly failure: unknown }
   | { readonly type: "previewSaved"; readonly file: FilePreview }
@@ -428,6 +429,16 @@ const handlers: Handlers = {
       preview: { status: "loading", node: e.node },
     };
   },
+  // The shown file read again, without touching the selection: the draft goes with the old record.
+  previewReloadRequested: (s, e) =>
+    !hasProject(s) || s.preview === null
+      ? s
+      : {
+          ...s,
+          openMode: e.mode,
+          previewRequestCounter: s.previewRequestCounter + 1,
+          preview: { status: "loading", node: s.preview.node },
+        },
   previewLoaded: (s, e) =>
     e.requestId !== s.previewRequestCounter || s.preview === null
       ? s
