@@ -124,14 +124,15 @@ test("the preview drawer shows, edits and saves files, and guards unsaved edits"
       await drawerShows(app, "the refusal", (d) => d.status === "File changed on disk. Reload before saving.");
       assert.equal(await onDisk(root, "notes.txt"), "changed elsewhere, longer than before\r\n");
 
-      // Escape and the collapse button refuse while the draft differs; Revert drops the draft.
+      // Escape and the collapse button refuse while the draft differs; Revert drops the draft and,
+      // the file having changed, shows it as it is now rather than as it was read.
       await typeInEditor(app, Key.ESCAPE);
       await drawerShows(app, "closing refused", (d) => d.status === "Save or revert changes before closing.");
       await click(app, labelled("Return to preview"));
       await drawerShows(app, "leaving refused", (d) => d.status === "Save or revert changes first.");
       await click(app, labelled("Revert changes"));
-      const shown = await drawerShows(app, "reverted", (d) => d.status === "Editing" && d.editor?.focused === true);
-      assert.deepEqual(shown.editor.lines, ["zero", "one", "two", ""]);
+      const shown = await drawerShows(app, "reverted", (d) => d.status === "Editing" && d.editor !== null && d.notices.length === 0);
+      assert.deepEqual(shown.editor.lines, ["changed elsewhere, longer than before", ""]);
       await click(app, labelled("Collapse preview"));
       await drawerShows(app, "the drawer gone", (d) => d === null);
     });

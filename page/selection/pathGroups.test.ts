@@ -249,6 +249,20 @@ describe("normalizePathGroup", () => {
     expect(normalizePathGroup(value)).toBeUndefined();
   });
 
+  it.each([
+    ["name", { name: 7 }],
+    ["relativePath", { relativePath: ["a"] }],
+    ["absolutePath", { absolutePath: null }],
+    ["isDirectory", { isDirectory: "false" }],
+  ])("drops a stored path whose %s has the wrong type, so that a search over the group cannot throw", (_, change) => {
+    const loaded = loadPathGroups(
+      root,
+      memoryStorage({ [key]: JSON.stringify([{ ...stored, paths: [{ ...entry("a"), ...change }, entry("b")] }]) }),
+    );
+    expect(loaded.map((g) => g.paths)).toEqual([[entry("b")]]);
+    expect(searchPathGroups(loaded, "b").map((m) => m.group.name)).toEqual(["My group"]);
+  });
+
   it("gives no aliases when they are not a list", () => {
     expect(normalizePathGroup({ ...stored, aliases: "one" })?.aliases).toEqual([]);
   });

@@ -17,13 +17,20 @@ export interface FakeHost {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
 }
 
+/** A version token that changes with the content, like the host's; the page treats it as opaque. */
+function versionOf(content: string): string {
+  let hash = 5381;
+  for (let i = 0; i < content.length; i += 1) hash = (hash * 33 + content.charCodeAt(i)) >>> 0;
+  return `${new TextEncoder().encode(content).length}:${hash}`;
+}
+
 function preview(relativePath: string, content: string): FilePreview {
   return {
     relativePath,
     content,
-    byteLength: content.length,
+    byteLength: new TextEncoder().encode(content).length,
     isTruncated: false,
-    version: `${content.length}:1`,
+    version: versionOf(content),
     lineSeparator: "\n",
     canEdit: true,
   };
@@ -59,11 +66,9 @@ export function createFakeHost(): FakeHost {
           const key = `${String(args.rootPath)}|${String(args.relativePath)}`;
           const content = host.files.get(key);
           if (content === undefined) throw "Could not save file: No such file or directory";
-          if (preview("", content).version !== args.expectedVersion) {
-            throw "File changed on disk. Reload before saving.";
-          }
+          if (versionOf(content) !== args.expectedVersion) throw "File changed on disk. Reload before saving.";
           host.files.set(key, String(args.content));
-          return { ...preview(String(args.relativePath), String(args.content)), version: `${String(args.content).length}:2` };
+          return preview(String(args.relativePath), String(args.content));
         }
         default:
           if (command === "window:take_open_request") return host.openRequests.shift() ?? null;

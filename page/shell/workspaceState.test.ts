@@ -297,6 +297,70 @@ describe("preview requests", () => {
     expect(late.preview).toBeNull();
   });
 
+  it("keeps a newer file when an earlier request fails late", () => {
+    const first = apply(opened(), { type: "previewRequested", node: APP_TS, mode: "preview" });
+    const second = apply(first, { type: "previewRequested", node: README, mode: "preview" });
+    const shown = apply(second, { type: "previewLoaded", requestId: second.previewRequestCounter, file: PREVIEW });
+    expect(apply(shown, { type: "previewFailed", requestId: first.previewRequestCounter, failure: "gone" })).toBe(shown);
+  });
+
+  it("never numbers a request after a close like one before it", () => {
+    const first = apply(opened(), { type: "previewRequested", node: APP_TS, mode: "preview" });
+    const again = run(first, { type: "previewClosed" }, { type: "previewRequested", node: README, mode: "preview" });
+    expect(again.previewRequestCounter).not.toBe(first.previewRequestCounter);
+    const late = apply(again, { type: "previewLoaded", requestId: first.previewRequestCounter, file: PREVIEW });
+    expect(late.preview).toEqual({ status: "loading", node: README });
+  });
+
+  it("closing the drawer clears the unsaved flag", () => {
+    const requested = apply(opened(), { type: "previewRequested", node: APP_TS, mode: "edit" });
+    const closed = run(
+      requested,
+      { type: "previewLoaded", requestId: requested.previewRequestCounter, file: PREVIEW },
+      { type: "dirtyChanged", isDirty: true },
+      { type: "previewClosed" },
+    );
+    expect([closed.preview, closed.hasUnsavedEdits, closed.openMode]).toEqual([null, false, "preview"]);
+  });
+
+  it("appends an unticked file it opens after the ticked ones", () => {
+    const state = run(
+      opened(),
+      { type: "selectToggled", node: README },
+      { type: "selectToggled", node: EMPTY },
+      { type: "previewRequested", node: APP_TS, mode: "preview" },
+    );
+    expect(state.selectedPaths.map((path) => path.relativePath)).toEqual(["README.md", "empty", "src/app.ts"]);
+  });
+
+  it("removing one ticked path keeps the others in order", () => {
+    const state = run(
+      opened(),
+      { type: "selectToggled", node: README },
+      { type: "selectToggled", node: APP_TS },
+      { type: "selectToggled", node: EMPTY },
+      { type: "copyStatusSet", text: "Copied 3 paths" },
+      { type: "selectionRemoved", relativePath: "src/app.ts" },
+    );
+    expect(state.selectedPaths.map((path) => path.relativePath)).toEqual(["README.md", "empty"]);
+    expect(state.copyStatus).toBeNull();
+  });
+
+  it("reads the shown file again without ticking it, as the newest request", () => {
+    const requested = apply(opened(), { type: "previewRequested", node: APP_TS, mode: "edit" });
+    const ready = run(
+      requested,
+      { type: "previewLoaded", requestId: requested.previewRequestCounter, file: PREVIEW },
+      { type: "selectionCleared" },
+    );
+    const reloading = apply(ready, { type: "previewReloadRequested", mode: "preview" });
+    expect(reloading.preview).toEqual({ status: "loading", node: APP_TS });
+    expect([reloading.openMode, reloading.selectedPaths]).toEqual(["preview", []]);
+    expect(apply(reloading, { type: "previewLoaded", requestId: requested.previewRequestCounter, file: PREVIEW })).toBe(reloading);
+    const closed = apply(ready, { type: "previewClosed" });
+    expect(apply(closed, { type: "previewReloadRequested", mode: "edit" })).toBe(closed);
+  });
+
   it("selects the file it opens, moving nothing that is selected already", () => {
     const state = run(
       opened(),
