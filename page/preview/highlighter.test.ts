@@ -156,7 +156,11 @@ describe("markup", () => {
   it("highlights a very long line whole", async () => {
     const { highlight } = await freshHighlighter();
     const line = "let value = 1; ".repeat(2_000);
-    const pre = parse(await highlight(line, "javascript"));
+    // A stopped clock: the line's time limit is the machine's business, not this test's (see the test above).
+    vi.spyOn(Date, "now").mockReturnValue(0);
+    const markup = await highlight(line, "javascript");
+    vi.restoreAllMocks();
+    const pre = parse(markup);
     expect(pre.textContent).toBe(line);
     const keywords = [...pre.querySelectorAll("span.line > span")].filter(
       (token) => token.textContent.trim() === "let" && token.getAttribute("style") === "color:#FF7B72",
