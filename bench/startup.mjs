@@ -6,6 +6,7 @@ import { readdir, readFile, stat } from "node:fs/promises";
 import { dirname, join } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
+import { treePss } from "./pss.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const executable = process.env.TESSAREL_BIN;
@@ -19,38 +20,6 @@ const LOAD_EVENT = `
     done({ navigationStart: performance.timeOrigin, loadEvent: performance.timeOrigin + navigation.loadEventStart,
            url: location.href })));
 `;
-
-async function processTable() {
-  const table = new Map();
-  for (const name of await readdir("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    const statText = await readFile(`/proc/${name}/stat`, "utf8").catch(() => null);
-    if (!statText) continue;
-    // pid (comm) state ppid ...: comm may hold spaces and parentheses, so split after the last ")".
-    const close = statText.lastIndexOf(")");
-    const comm = statText.slice(statText.indexOf("(") + 1, close);
-    const ppid = Number(statText.slice(close + 2).split(" ")[1]);
-    table.set(Number(name), { comm, ppid });
-  }
-  return table;
-}
-
-/** PSS in KiB of `pid` and every process below it, by process name. */
-async function treePss(pid) {
-  const table = await processTable();
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i++) {
-    for (const [child, { ppid }] of table) if (ppid === tree[i]) tree.push(child);
-  }
-  const byName = {};
-  for (const member of tree) {
-    const rollup = await readFile(`/proc/${member}/smaps_rollup`, "utf8").catch(() => "");
-    const pss = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
-    const name = table.get(member)?.comm ?? String(member);
-    byName[name] = (byName[name] ?? 0) + pss;
-  }
-  return byName;
-}
 
 /**
  * Starts bench/first_frames.c, which prints the colour in the middle of the application's window

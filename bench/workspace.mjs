@@ -13,8 +13,9 @@ const QUERY = "config";
 const BACKSPACE = "\uE003"; // the WebDriver key code
 
 // Installed once in the page. The answer of read_project_tree is the moment the page holds the
-// parsed tree: the bridge reply itself, or for a large tree the JSON fetched through the handle
-// that the reply carries. The tree counts as shown at the first frame after its rows are in the
+// answer: the bridge reply itself, the JSON fetched through a handle, or the compact tree's bytes
+// fetched through a handle (the page then builds its nodes in slices, which counts in "answer to
+// tree shown"). The tree counts as shown at the first frame after its rows are in the
 // document. A keystroke and a click are timed from the start of their first event (keydown,
 // mousedown) to the end of the event that React handles (input, click), which runs after React's
 // own listener and the render it flushes; then to the start of the next frame.
@@ -44,7 +45,8 @@ const HOOKS = `
     const sent = performance.now();
     return post.call(this, message).then((value) => {
       if (message.command === "read_project_tree") {
-        const open = { sent, replied: performance.now(), viaHandle: typeof value?.$tessarelAnswer === "string" };
+        const bytes = typeof value?.$tessarelBytes === "string";
+        const open = { sent, replied: performance.now(), bytes, viaHandle: bytes || typeof value?.$tessarelAnswer === "string" };
         bench.opens.push(open);
         bench.open = open;
         if (!open.viaHandle) answered(open, value);
@@ -57,12 +59,35 @@ const HOOKS = `
     return fetchOriginal.apply(this, args).then((response) => {
       const open = bench.open;
       if (open?.viaHandle && open.answered === undefined) {
-        open.bytes = Number(response.headers.get("content-length"));
+        open.size = Number(response.headers.get("content-length"));
         const json = response.json.bind(response);
         response.json = () => json().then((tree) => (answered(open, tree), tree));
+        const arrayBuffer = response.arrayBuffer.bind(response);
+        response.arrayBuffer = () => arrayBuffer().then((buffer) => (answered(open, compactFacts(buffer)), buffer));
       }
       return response;
     });
+  };
+  // The top level of a compact tree (header, name lengths, child counts, text), with each top-level
+  // folder's number of entries, in the shape TREE_FACTS reads.
+  const compactFacts = (buffer) => {
+    const [, , count, rootUnits, textBytes] = new Uint32Array(buffer, 0, 6);
+    const lengths = new Uint32Array(buffer, 24, count);
+    const children = new Uint32Array(buffer, 24 + 4 * count, count);
+    const text = new TextDecoder().decode(new Uint8Array(buffer, 24 + 8 * count, textBytes));
+    const top = [];
+    let at = rootUnits, depth = 0;
+    const left = [Infinity];
+    for (let i = 0; i < count; i++) {
+      const name = text.slice(at, (at += lengths[i]));
+      const isDirectory = children[i] !== 0xffffffff;
+      if (depth === 0) top.push({ relativePath: name, isDirectory, children: isDirectory ? { length: children[i] } : undefined });
+      left[depth] -= 1;
+      if (isDirectory && children[i] > 0) left[++depth] = children[i];
+      while (depth > 0 && left[depth] === 0) depth -= 1;
+    }
+    top.entries = count;
+    return top;
   };
   const kicker = () => document.querySelector(".tree-list .panel-kicker")?.textContent ?? "tree";
   window.addEventListener("keydown", () => { bench.key = { start: performance.now() }; }, true);
@@ -90,8 +115,8 @@ const HOOKS = `
 // Counts the tree's entries and picks the widest top-level folder among the rows on screen.
 const TREE_FACTS = `
   const tree = window.__bench.tree;
-  let entries = 0;
-  const stack = [...tree];
+  let entries = tree.entries ?? 0;
+  const stack = tree.entries === undefined ? [...tree] : [];
   while (stack.length > 0) {
     const node = stack.pop();
     entries += 1;
@@ -188,11 +213,12 @@ try {
 
 const { opens } = results;
 console.log(`\nproject: ${project}`);
-console.log(`tree: ${facts.entries} entries, ${facts.topLevel} at the top level; answer ${opens[0].viaHandle ? `fetched through a handle, ${(opens[0].bytes / 1e6).toFixed(1)} MB of JSON` : "inside the bridge reply"}`);
+const answerForm = opens[0].bytes ? "compact tree" : "JSON";
+console.log(`tree: ${facts.entries} entries, ${facts.topLevel} at the top level; answer ${opens[0].viaHandle ? `fetched through a handle, ${(opens[0].size / 1e6).toFixed(1)} MB of ${answerForm}` : "inside the bridge reply"}`);
 console.log(`expanded folder: ${facts.widest} (${facts.widestFiles} entries); query typed: "${QUERY}"\n`);
 console.log("| measure | n | median | max | target |\n|---|---|---|---|---|");
 row("bridge call to reply (scan and hand-over)", opens.map((o) => o.replied - o.sent));
-row("reply to parsed tree in the page", opens.map((o) => o.answered - o.replied));
+row("reply to the answer in the page (fetched, and parsed if JSON)", opens.map((o) => o.answered - o.replied));
 row("answer to tree rows in the document", opens.map((o) => o.dom - o.answered));
 row("**answer to tree shown (next frame)**", opens.map((o) => o.frame - o.answered), "300 ms");
 const keyRows = [

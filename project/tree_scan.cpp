@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -178,7 +179,8 @@ void put_in_sibling_order(TreeFolder& folder, Scratch& scratch) {
 
 // Lists the open folder `fd` into `folder`, in sibling order; its sub-folders are left in
 // scratch.sub_folders, in listing order.
-std::expected<void, std::string> scan_folder(int fd, TreeFolder& folder, Scratch& scratch) {
+std::expected<void, std::string> scan_folder(int fd, TreeFolder& folder, Scratch& scratch,
+                                             const ScanControl* control) {
     scratch.keys.clear();
     scratch.raw.clear();
     scratch.listed.clear();
@@ -188,6 +190,9 @@ std::expected<void, std::string> scan_folder(int fd, TreeFolder& folder, Scratch
         const ssize_t n = getdents64(fd, records, kListingBufferWords * sizeof(std::uint64_t));
         if (n < 0) return std::unexpected(os_error_text(errno));
         if (n == 0) break;
+        if (control && control->cancelled.load(std::memory_order_relaxed)) {
+            return std::unexpected(std::string(scan_cancelled_message));
+        }
         for (ssize_t pos = 0; pos < n;) {
             const auto& record = *reinterpret_cast<const dirent64*>(records + pos);
             pos += record.d_reclen;
@@ -200,15 +205,26 @@ std::expected<void, std::string> scan_folder(int fd, TreeFolder& folder, Scratch
 
 class Walk {
   public:
-    Walk(std::string_view root_path, std::shared_ptr<const FolderRules> rules) {
+    Walk(std::string_view root_path, std::shared_ptr<const FolderRules> rules,
+         const ScanOptions& options, unsigned max_threads)
+        : control_(options.control), slow_open_(options.slow_open), max_threads_(max_threads) {
         folders_.emplace_back();
         pending_.push_back(FolderToScan{0, std::string(root_path), 0, nullptr, std::move(rules)});
     }
 
     std::expected<ProjectTree, std::string> run(std::string_view root_path, unsigned threads) {
-        std::vector<std::jthread> helpers;
-        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back([this] { work(); });
+        {
+            std::lock_guard lock(mutex_);
+            threads_ = threads;
+            for (unsigned i = 1; i < threads; ++i) helpers_.emplace_back([this] { work(); });
+        }
         work();
+        // Once this thread has run out of work nobody adds helpers any more.
+        std::vector<std::jthread> helpers;
+        {
+            std::lock_guard lock(mutex_);
+            helpers = std::move(helpers_);
+        }
         for (auto& helper : helpers) helper.join();
         if (failure_) return std::unexpected(std::move(*failure_));
         ProjectTree tree;
@@ -225,6 +241,11 @@ class Walk {
         for (;;) {
             wake_.wait(lock, [&] { return failure_ || !pending_.empty() || busy_ == 0; });
             if (failure_ || pending_.empty()) return;  // failed, or nothing left anywhere
+            if (control_ && control_->cancelled.load(std::memory_order_relaxed)) {
+                failure_ = std::string(scan_cancelled_message);
+                wake_.notify_all();
+                return;
+            }
             FolderToScan item = std::move(pending_.back());
             pending_.pop_back();
             TreeFolder& folder = folders_[item.folder];
@@ -244,7 +265,16 @@ class Walk {
             }
             queue_sub_folders(item, folder, scratch, opened);
             if (!scratch.sub_folders.empty() || busy_ == 0) wake_.notify_all();
+            add_thread_if_waiting_for_disk();
         }
+    }
+
+    // Called with the lock held. Opens that wait for the disk mean more reads in flight help.
+    void add_thread_if_waiting_for_disk() {
+        if (!slow_seen_.exchange(false, std::memory_order_relaxed)) return;
+        if (threads_ >= max_threads_ || pending_.size() < 2 || failure_) return;
+        ++threads_;
+        helpers_.emplace_back([this] { work(); });
     }
 
     // Opens and lists one folder; a stray exception (out of memory) fails the scan like an error.
@@ -253,10 +283,14 @@ class Walk {
                                           std::shared_ptr<const OpenFolder>& opened) noexcept {
         try {
             const bool is_root = item.folder == 0;
+            const auto before = std::chrono::steady_clock::now();
             UniqueFd fd(item.parent
                             ? openat(item.parent->fd(), item.path.c_str() + item.name_start,
                                      kOpenFlags | O_NOFOLLOW)
                             : open(item.path.c_str(), kOpenFlags | (is_root ? 0 : O_NOFOLLOW)));
+            if (std::chrono::steady_clock::now() - before >= slow_open_) {
+                slow_seen_.store(true, std::memory_order_relaxed);
+            }
             if (!fd) {
                 return std::unexpected("Could not read project folder '" +
                                        to_valid_utf8(item.path) + "': " + os_error_text(errno));
@@ -266,7 +300,7 @@ class Walk {
                         : FolderRules::enter(item.rules,
                                              std::string_view(item.path).substr(item.name_start),
                                              item.verdict);
-            auto listed = scan_folder(fd.get(), folder, scratch);
+            auto listed = scan_folder(fd.get(), folder, scratch, control_);
             if (listed && scratch.rule_file_seen) {
                 // The folder's own rules decide what it shows: list it again with them.
                 if (auto own = FolderRules::read_own_files(scratch.rules, fd.get(), item.path)) {
@@ -277,8 +311,11 @@ class Walk {
                                                to_valid_utf8(item.path) +
                                                "': " + os_error_text(errno));
                     }
-                    listed = scan_folder(fd.get(), folder, scratch);
+                    listed = scan_folder(fd.get(), folder, scratch, control_);
                 }
+            }
+            if (listed && control_) {
+                control_->entries.fetch_add(folder.entries.size(), std::memory_order_relaxed);
             }
             // Kept open while its sub-folders wait, so that they open by name.
             if (listed && !scratch.sub_folders.empty() && open_count_ < kKeptOpenLimit) {
@@ -312,11 +349,22 @@ class Walk {
     unsigned busy_ = 0;
     std::optional<std::string> failure_;
     std::atomic<int> open_count_{0};
+    ScanControl* control_;
+    std::chrono::nanoseconds slow_open_;
+    unsigned max_threads_;
+    unsigned threads_ = 1;                 // running, helpers_ and this one
+    std::vector<std::jthread> helpers_;    // started by run() or added while waiting for disk
+    std::atomic<bool> slow_seen_{false};
 };
 
-unsigned thread_count(ScanOptions options) {
+unsigned thread_count(const ScanOptions& options) {
     if (options.threads != 0) return options.threads;
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+unsigned max_thread_count(const ScanOptions& options, unsigned threads) {
+    if (options.max_threads != 0) return std::max(options.max_threads, threads);
+    return options.threads == 0 ? std::max(io_thread_limit, threads) : threads;
 }
 
 }  // namespace
@@ -327,10 +375,19 @@ std::expected<ProjectTree, std::string> read_project_tree(std::string_view root_
         return std::unexpected(valid.error());
     const unsigned threads = thread_count(options);
     const auto rules = FolderRules::for_project(root_path, options.ignore_rules);
-    auto tree = Walk(root_path, rules).run(root_path, threads);
+    auto tree = Walk(root_path, rules, options, max_thread_count(options, threads))
+                    .run(root_path, threads);
+    const auto cancelled = [&] {
+        return options.control && options.control->cancelled.load(std::memory_order_relaxed);
+    };
+    if (!tree && cancelled()) return std::unexpected(std::string(scan_cancelled_message));
     // With several threads the failure met first need not be the one a depth-first walk meets
     // first; the serial walk names that one, so the message never depends on timing.
-    if (!tree && threads > 1) return Walk(root_path, rules).run(root_path, 1);
+    if (!tree && threads > 1) {
+        if (options.control) options.control->entries.store(0, std::memory_order_relaxed);
+        tree = Walk(root_path, rules, options, 1).run(root_path, 1);
+        if (!tree && cancelled()) return std::unexpected(std::string(scan_cancelled_message));
+    }
     return tree;
 }
 

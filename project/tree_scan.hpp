@@ -2,14 +2,18 @@
 // links and ignored folders, each folder's entries in sibling order.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <string>
 #include <string_view>
 
 #include "project/ignore_rules.hpp"
 #include "project/project_tree.hpp"
+#include "project/scan_control.hpp"
 
 namespace tessarel::project {
+
+inline constexpr unsigned io_thread_limit = 16;
 
 struct ScanOptions {
     // Folders listed at once. 0 picks one per processor (at most four); 1 is the serial walk.
@@ -17,6 +21,14 @@ struct ScanOptions {
     unsigned threads = 0;
     // What is left out: the fixed names, or Git's rules inside a Git work tree.
     IgnoreRules ignore_rules = IgnoreRules::names;
+    // While opening folders waits for the disk (an open takes `slow_open` or longer), the walk
+    // adds threads up to this many, so that more reads are in flight; with everything cached it
+    // stays at `threads`. 0 picks io_thread_limit when `threads` is 0, else `threads`.
+    unsigned max_threads = 0;
+    std::chrono::nanoseconds slow_open = std::chrono::milliseconds(1);
+    // When set, the walk counts what it lists there and stops soon after `cancelled` is set,
+    // failing with scan_cancelled_message. Must outlive the call.
+    ScanControl* control = nullptr;
 };
 
 std::expected<ProjectTree, std::string> read_project_tree(std::string_view root_path,

@@ -135,3 +135,30 @@ test("frames of another origin never reach the bridge", async (t) => {
     assert.ok(!answer.ok, `a frame of another origin read the project: ${JSON.stringify(answer)}`);
   });
 });
+
+test("the page can ask for the tree in the compact form, follow a scan and stop it", async (t) => {
+  const root = await makeProject({ "b.txt": "", src: { "é😀.ts": "" } });
+  t.after(() => removeTemp(root));
+  await withApp(t, async (app) => {
+    const handle = await app.invoke("read_project_tree", { rootPath: root, answerForm: "compact" });
+    assert.deepEqual(Object.keys(handle.ok ?? {}), ["$tessarelBytes"]);
+    const words = await app.asyncScript(
+      `const [url, done] = arguments;
+       fetch(url).then((r) => r.arrayBuffer()).then((b) => done([...new Uint32Array(b, 0, 10)]), (e) => done(String(e)));`,
+      handle.ok.$tessarelBytes,
+    );
+    // Header (magic, version, 3 entries, the root's length), then name lengths in UTF-16 units
+    // and child counts: src (1 entry), é😀.ts, b.txt.
+    assert.deepEqual(words.slice(0, 4), [0x54525354, 1, 3, root.length]);
+    assert.deepEqual(words.slice(6, 10), [3, 6, 5, 1]);
+
+    assert.deepEqual(await app.invoke("read_scan_progress", { scanId: "s1" }), { ok: null });
+    assert.deepEqual(await app.invoke("cancel_scan", { scanId: "s1" }), { ok: null });
+    assert.deepEqual(await app.invoke("read_project_tree", { rootPath: root, scanId: "s1" }), {
+      error: "The scan was cancelled.",
+      isError: true,
+    });
+    const again = await app.invoke("read_project_tree", { rootPath: root, scanId: "s1" });
+    assert.equal(again.ok?.length, 2, "a cancel stops one scan only");
+  });
+});

@@ -35,4 +35,8 @@ std::string answer_handle_json(std::string_view url) {
     return nlohmann::json{{"$tessarelAnswer", url}}.dump();
 }
 
+std::string bytes_handle_json(std::string_view url) {
+    return nlohmann::json{{"$tessarelBytes", url}}.dump();
+}
+
 }  // namespace tessarel::host::bridge

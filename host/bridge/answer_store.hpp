@@ -36,5 +36,7 @@ class AnswerStore {
 
 // The reply that stands for a stored answer: {"$tessarelAnswer": url}.
 std::string answer_handle_json(std::string_view url);
+// The reply that stands for a stored answer in bytes (not JSON): {"$tessarelBytes": url}.
+std::string bytes_handle_json(std::string_view url);
 
 }  // namespace tessarel::host::bridge

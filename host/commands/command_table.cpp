@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "commands/json_text.hpp"
+#include "commands/compact_tree.hpp"
 #include "commands/record_json.hpp"
+#include "commands/scan_registry.hpp"
 #include "project/file_save.hpp"
 #include "project/tree_scan.hpp"
 
@@ -19,7 +21,7 @@ namespace {
 using Arguments = std::vector<std::string>;  // the values, in the order of the command's keys
 using Body = CommandOutcome (*)(const Arguments&, const CommandContext&);
 
-// A key the caller may leave out: its default, and the only values it takes.
+// A key the caller may leave out: its default, and the only values it takes (none: any text).
 struct OptionalKey {
     std::string_view name;
     std::string_view default_value;
@@ -33,12 +35,30 @@ struct Command {
     std::span<const OptionalKey> optional_keys = {};  // decoded after `keys`, in this order
 };
 
-CommandOutcome read_project_tree(const Arguments& args, const CommandContext&) {
+// With a `scanId`, the page can follow the scan (read_scan_progress) and stop it (cancel_scan).
+// With `answerForm` "compact", where the runner can hand bytes over, the answer is the compact tree.
+CommandOutcome read_project_tree(const Arguments& args, const CommandContext& context) {
     project::ScanOptions options;
     if (args[1] == "git") options.ignore_rules = project::IgnoreRules::git;
+    const auto scan = ScanRegistry::shared().start(args[2]);
+    options.control = &scan.control();
     auto tree = project::read_project_tree(args[0], options);
     if (!tree) return std::unexpected(std::move(tree.error()));
+    if (context.compact_tree && args[3] == "compact") return compact_tree_bytes(*tree);
     return project_tree_json(*tree);
+}
+
+// {"entries": n} while the scan runs, null once it has ended or when there is no such scan.
+CommandOutcome read_scan_progress(const Arguments& args, const CommandContext&) {
+    const auto entries = ScanRegistry::shared().progress(args[0]);
+    if (!entries) return "null";
+    return R"({"entries":)" + std::to_string(*entries) + "}";
+}
+
+// Stops the scan soon; its read_project_tree call then fails with the cancel message.
+CommandOutcome cancel_scan(const Arguments& args, const CommandContext&) {
+    ScanRegistry::shared().cancel(args[0]);
+    return "null";
 }
 
 CommandOutcome read_file_preview(const Arguments& args, const CommandContext&) {
@@ -67,18 +87,25 @@ constexpr std::array<std::string_view, 1> kTreeKeys = {"rootPath"};
 // "names" (the fixed folder names, what scripts have always seen) or "git" (Git's ignore rules
 // inside a Git work tree).
 constexpr std::array<std::string_view, 2> kIgnoreRulesValues = {"names", "git"};
-constexpr std::array<OptionalKey, 1> kTreeOptionalKeys = {{
+// "json", or "compact" for the compact tree where the runner can hand bytes over.
+constexpr std::array<std::string_view, 2> kAnswerFormValues = {"json", "compact"};
+constexpr std::array<OptionalKey, 3> kTreeOptionalKeys = {{
     {"ignoreRules", "names", kIgnoreRulesValues},
+    {"scanId", "", {}},
+    {"answerForm", "json", kAnswerFormValues},
 }};
+constexpr std::array<std::string_view, 1> kScanKeys = {"scanId"};
 constexpr std::array<std::string_view, 2> kPreviewKeys = {"rootPath", "relativePath"};
 constexpr std::array<std::string_view, 4> kWriteKeys = {"rootPath", "relativePath", "content",
                                                         "expectedVersion"};
 
-constexpr std::array<Command, 4> kCommands = {{
+constexpr std::array<Command, 6> kCommands = {{
     {"read_project_tree", kTreeKeys, read_project_tree, kTreeOptionalKeys},
     {"read_file_preview", kPreviewKeys, read_file_preview},
     {"write_file_text", kWriteKeys, write_file_text},
     {"select_project_root", {}, select_project_root},
+    {"read_scan_progress", kScanKeys, read_scan_progress},
+    {"cancel_scan", kScanKeys, cancel_scan},
 }};
 
 const Command* find_command(std::string_view name) {
@@ -152,7 +179,8 @@ std::expected<CommandJob, std::string> prepare_command(std::string_view name,
         if (!value->is_string())
             return std::unexpected(argument_error(name, key.name, "must be a string"));
         const auto& text = value->get_ref<const std::string&>();
-        if (std::find(key.values.begin(), key.values.end(), text) == key.values.end()) {
+        if (!key.values.empty() &&
+            std::find(key.values.begin(), key.values.end(), text) == key.values.end()) {
             std::string allowed;
             for (std::size_t i = 0; i < key.values.size(); ++i) {
                 if (i > 0) allowed += i + 1 == key.values.size() ? " or " : ", ";

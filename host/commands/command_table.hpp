@@ -22,6 +22,9 @@ using FolderPicker = std::function<std::expected<std::optional<std::string>, std
 // What the commands need from whoever runs them.
 struct CommandContext {
     FolderPicker pick_folder;
+    // The window can hand the tree over in the compact form (commands/compact_tree.hpp) when the
+    // page asks for it; the command line answers JSON whatever it is asked.
+    bool compact_tree = false;
 };
 
 // A decoded call that owns its arguments, ready to run on any thread. Never throws: a stray

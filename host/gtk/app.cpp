@@ -41,7 +41,10 @@ struct App {
     MainWindow main;
     CommandRunner runner{config::command_threads};
     bridge::AnswerStore answers;
-    Bridge bridge{&main, &runner, &answers, {.pick_folder = make_folder_picker(&main)}};
+    Bridge bridge{&main,
+                  &runner,
+                  &answers,
+                  {.pick_folder = make_folder_picker(&main), .compact_tree = true}};
     bool closed = false;
 
     ~App() {

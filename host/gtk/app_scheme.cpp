@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/compact_tree.hpp"
 #include "config.hpp"
 #include "gtk/scheme_response.hpp"
 #ifndef TESSAREL_DEV_SERVER
@@ -31,7 +32,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
             fail_request(request, "The answer is no longer available.");
             return;
         }
-        finish_with_bytes(request, std::move(*answer), "application/json", config::page_origin);
+        const auto type = is_compact_tree(*answer) ? "application/octet-stream" : "application/json";
+        finish_with_bytes(request, std::move(*answer), type, config::page_origin);
         return;
     }
 #ifdef TESSAREL_DEV_SERVER

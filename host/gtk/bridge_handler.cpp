@@ -4,6 +4,7 @@
 
 #include "bridge/origin.hpp"
 #include "bridge/route.hpp"
+#include "commands/compact_tree.hpp"
 #include "commands/json_input.hpp"
 #include "config.hpp"
 #include "gtk/gobject_ptr.hpp"
@@ -32,7 +33,7 @@ struct PendingReply {
 constexpr guint answer_lifetime_seconds = 60;
 
 // Keeps a large answer for the page to fetch and returns the small handle that stands for it.
-std::string hand_over(bridge::AnswerStore& answers, std::string json) {
+std::string hand_over(bridge::AnswerStore& answers, std::string json, bool is_bytes) {
     struct Expiry {
         bridge::AnswerStore* answers;
         std::string path;
@@ -49,7 +50,7 @@ std::string hand_over(bridge::AnswerStore& answers, std::string json) {
         },
         new Expiry{&answers, std::move(path)},
         [](gpointer data) { delete static_cast<Expiry*>(data); });
-    return bridge::answer_handle_json(url);
+    return is_bytes ? bridge::bytes_handle_json(url) : bridge::answer_handle_json(url);
 }
 
 // Resolves the page's promise with the JSON result, or rejects it with the bare message.
@@ -59,8 +60,10 @@ void answer(Bridge& state, WebKitScriptMessageReply* reply, JSCContext* context,
         webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
         return;
     }
-    if (outcome->size() > bridge::inline_answer_limit) {
-        outcome = hand_over(*state.answers, std::move(*outcome));
+    // The compact tree is bytes, not JSON: it always travels as a fetch.
+    if (const bool is_bytes = is_compact_tree(*outcome);
+        is_bytes || outcome->size() > bridge::inline_answer_limit) {
+        outcome = hand_over(*state.answers, std::move(*outcome), is_bytes);
     }
     auto value = adopt(jsc_value_new_from_json(context, outcome->c_str()));
     if (value == nullptr) {

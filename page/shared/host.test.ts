@@ -76,6 +76,13 @@ describe("inside the host", () => {
     expect(fetchAnswer).toHaveBeenCalledTimes(2);
   });
 
+  it("fetches an answer in bytes as an ArrayBuffer", async () => {
+    vi.stubGlobal("fetch", vi.fn(() => Promise.resolve(new Response(new Uint8Array([84, 83, 82, 84]), { status: 200 }))));
+    const { host } = await loadHost(() => Promise.resolve({ $tessarelBytes: "tessarel://app/.answers/2e" }));
+    const answer = await host.invoke<ArrayBuffer>("read_project_tree", { rootPath: "/p" });
+    expect([...new Uint8Array(answer)]).toEqual([84, 83, 82, 84]);
+  });
+
   it("takes an object that merely has the handle's key among others as a plain result", async () => {
     const result = { $tessarelAnswer: "x", other: 1 };
     const { host } = await loadHost(() => Promise.resolve(result));

@@ -3,7 +3,8 @@
 // resolves with the command's JSON result or rejects with an Error whose message is the
 // host's bare message text. A large result (a big project's tree) comes as a handle instead,
 // {"$tessarelAnswer": url}, and its JSON is fetched from the app origin: turning tens of MB
-// into script objects inside the reply would freeze the window for seconds.
+// into script objects inside the reply would freeze the window for seconds. An answer in bytes
+// (the compact tree) comes as {"$tessarelBytes": url} and resolves as an ArrayBuffer.
 
 interface ReplyingMessageHandler {
   postMessage(message: unknown): Promise<unknown>;
@@ -39,10 +40,24 @@ function isAnswerHandle(value: unknown): value is AnswerHandle {
   );
 }
 
-async function fetchAnswer(handle: AnswerHandle): Promise<unknown> {
-  const response = await fetch(handle.$tessarelAnswer);
+interface BytesHandle {
+  $tessarelBytes: string;
+}
+
+function isBytesHandle(value: unknown): value is BytesHandle {
+  return (
+    typeof value === "object" &&
+    value !== null &&
+    Object.keys(value).length === 1 &&
+    typeof (value as Partial<BytesHandle>).$tessarelBytes === "string"
+  );
+}
+
+async function fetchAnswer(handle: AnswerHandle | BytesHandle): Promise<unknown> {
+  const isBytes = isBytesHandle(handle);
+  const response = await fetch(isBytes ? handle.$tessarelBytes : handle.$tessarelAnswer);
   if (!response.ok) throw new Error("The host's answer is no longer available.");
-  return (await response.json()) as unknown;
+  return isBytes ? await response.arrayBuffer() : ((await response.json()) as unknown);
 }
 
 /**
@@ -87,7 +102,7 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
   const message = plainMessage(command, args);
   try {
     const answer = await handler.postMessage(message);
-    return (isAnswerHandle(answer) ? await fetchAnswer(answer) : answer) as T;
+    return (isAnswerHandle(answer) || isBytesHandle(answer) ? await fetchAnswer(answer) : answer) as T;
   } catch (error) {
     throw messageOf(error);
   }

@@ -39,6 +39,8 @@ vi.mock("../selection/clipboard", () => ({
 }));
 
 const SETTINGS_KEY = "tessarel:app-settings:v0";
+/** What the workspace adds to every tree read: the compact answer and the scan's id. */
+const SCAN_ARGS = { answerForm: "compact", scanId: expect.any(String) as unknown };
 const TREE: ProjectNode[] = [
   folder("src", [file("src/app.ts"), file("src/R&D.md")]),
   folder("docs", [file("docs/guide.md")]),
@@ -90,7 +92,7 @@ describe("start", () => {
     expect(heading()).toHaveAttribute("title", "/p");
     expect(meta()).toBe("3 root items");
     expect(screen.getByText("p", { selector: ".project-name" })).toBeInTheDocument();
-    expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "git" });
+    expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "git", ...SCAN_ARGS });
     expect(localStorage.getItem(SETTINGS_KEY)).toBe(before);
   });
 
@@ -196,19 +198,83 @@ describe("opening a project", () => {
     expect(console.error).toHaveBeenCalled();
   });
 
-  it("shows the scanning message and disables Open and the toolbar while a scan runs", async () => {
+  it("shows the scanning message and disables Open and the toolbar while the picker is open", async () => {
     render(<Workspace />);
-    let finish: (nodes: ProjectNode[]) => void = () => undefined;
-    host.pickerAnswers.push("/p");
+    let choose: (root: string) => void = () => undefined;
     const original = host.invoke.bind(host);
     host.invoke = (command, args) =>
-      command === "read_project_tree" ? new Promise((resolve) => (finish = resolve)) : original(command, args);
+      command === "select_project_root" ? new Promise((resolve) => (choose = resolve)) : original(command, args);
     await userEvent.click(screen.getByRole("button", { name: "Open" }));
     expect(await screen.findByText("Scanning project...")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Opening..." })).toBeDisabled();
     expect(screen.getByPlaceholderText("Find paths or groups")).toBeDisabled();
-    await act(async () => finish(TREE));
+    await act(async () => choose("/p"));
     expect(await projectTree()).toBeInTheDocument();
+  });
+});
+
+describe("a running scan", () => {
+  const SLOW = { timeout: 5000 };
+  const BIG: ProjectNode[] = [folder("big", [file("big/a.txt")])];
+
+  async function startHeldScan(root = "/big") {
+    host.projects.set(root, BIG);
+    host.heldRoots.add(root);
+    host.heldEntries = 12345;
+    host.pickerAnswers.push(root);
+    await userEvent.click(screen.getByRole("button", { name: "Open" }));
+    expect(await screen.findByText("12,345 entries found", {}, SLOW)).toBeInTheDocument();
+  }
+
+  it("shows the entries found so far and opens the project when the scan ends", async () => {
+    render(<Workspace />);
+    await startHeldScan();
+    expect(commands("read_project_tree")[0]?.args).toMatchObject({ rootPath: "/big", scanId: expect.any(String) });
+    expect(screen.getByPlaceholderText("Find paths or groups")).toBeDisabled();
+    await act(async () => host.finishScans());
+    expect(await screen.findByRole("checkbox", { name: "Select big" })).toBeInTheDocument();
+    expect(screen.queryByText(/entries found/)).toBeNull();
+  });
+
+  it.each([
+    ["the Cancel button", () => userEvent.click(screen.getByRole("button", { name: "Cancel" }))],
+    ["Escape", () => userEvent.keyboard("{Escape}")],
+  ])("stops at %s, telling the host, and keeps the project that was open", async (_, stop) => {
+    render(<Workspace />);
+    await openProject();
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await startHeldScan();
+    const scanId = commands("read_project_tree")[1]?.args.scanId;
+    await stop();
+    expect(await projectTree()).toBeInTheDocument();
+    expect(heading()).toHaveTextContent("p");
+    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+    expect(commands("cancel_scan").map((call) => call.args.scanId)).toEqual([scanId]);
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(storedSettings()).toMatchObject({ lastProjectRoot: "/p" });
+  });
+
+  it("ends when another project is opened", async () => {
+    render(<Workspace />);
+    await startHeldScan();
+    const first = commands("read_project_tree")[0]?.args.scanId;
+    await openProject("/p");
+    expect(commands("cancel_scan").map((call) => call.args.scanId)).toEqual([first]);
+    expect(heading()).toHaveTextContent("p");
+    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeInTheDocument();
+    expect(storedSettings()).toMatchObject({ lastProjectRoot: "/p" });
+  });
+
+  it("at start can be stopped, leaving no project and the last one remembered", async () => {
+    rememberLastProject("/big");
+    host.projects.set("/big", BIG);
+    host.heldRoots.add("/big");
+    host.heldEntries = 7;
+    render(<Workspace />);
+    expect(await screen.findByText("7 entries found", {}, SLOW)).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(await screen.findByRole("button", { name: "Open Project" })).toBeInTheDocument();
+    expect(storedSettings()).toMatchObject({ lastProjectRoot: "/big" });
   });
 });
 
@@ -391,14 +457,14 @@ describe("settings", () => {
   it("asks the host for Git's ignore rules only while Follow .gitignore is on", async () => {
     render(<Workspace />);
     await openProject();
-    expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "git" });
+    expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "git", ...SCAN_ARGS });
     await userEvent.click(screen.getByRole("button", { name: "Open settings" }));
     await userEvent.click(screen.getByRole("switch", { name: "Follow .gitignore" }));
     expect(storedSettings()).toMatchObject({ followGitignore: false });
     await userEvent.keyboard("{Escape}");
     await openProject();
     await waitFor(() =>
-      expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "names" }),
+      expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "names", ...SCAN_ARGS }),
     );
   });
 });

@@ -24,7 +24,7 @@ export function Workspace() {
       <TitleBar
         projectName={view.projectName}
         projectPath={state.projectRoot}
-        isLoading={state.isLoading}
+        isLoading={state.isLoading && state.scan === null}
         isNativeRuntime={state.isNativeRuntime}
         onOpenProject={actions.openProject}
         onOpenSettings={actions.openSettings}
@@ -70,6 +70,8 @@ export function Workspace() {
             hasProject={isProjectOpen}
             canOpenProject={state.isNativeRuntime}
             isLoading={state.isLoading}
+            scanEntries={state.scan?.entries ?? null}
+            onCancelScan={state.scan !== null ? actions.cancelScan : undefined}
             query={state.searchQuery}
             expandedPaths={state.expandedPaths}
             selectedPaths={state.selectedPaths}

@@ -12,6 +12,13 @@ export interface FakeHost {
   files: Map<string, string>;
   /** Folders that launches asked to open, taken one per take_open_request. */
   openRequests: string[];
+  /**
+   * Roots whose scan runs until `cancel_scan` names it (it then fails with the host's cancel
+   * message) or `finishScans` is called, reporting `heldEntries` as its progress meanwhile.
+   */
+  heldRoots: Set<string>;
+  heldEntries: number;
+  finishScans(): void;
   /** Every command with its arguments, in call order. */
   calls: { command: string; args: Record<string, unknown> }[];
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
@@ -36,12 +43,24 @@ function preview(relativePath: string, content: string): FilePreview {
   };
 }
 
+interface HeldScan {
+  finish(): void;
+  cancel(): void;
+}
+
 export function createFakeHost(): FakeHost {
+  const held = new Map<string, HeldScan>();
   const host: FakeHost = {
     projects: new Map(),
     pickerAnswers: [],
     files: new Map(),
     openRequests: [],
+    heldRoots: new Set(),
+    heldEntries: 0,
+    finishScans() {
+      for (const scan of held.values()) scan.finish();
+      held.clear();
+    },
     calls: [],
     async invoke(command, args = {}) {
       host.calls.push({ command, args });
@@ -52,10 +71,22 @@ export function createFakeHost(): FakeHost {
           return answer;
         }
         case "read_project_tree": {
-          const tree = host.projects.get(String(args.rootPath));
+          const root = String(args.rootPath);
+          if (host.heldRoots.has(root)) {
+            await new Promise<void>((resolve, reject) =>
+              held.set(String(args.scanId), { finish: resolve, cancel: () => reject("The scan was cancelled.") }),
+            );
+          }
+          const tree = host.projects.get(root);
           if (!tree) throw "Project folder does not exist.";
           return tree;
         }
+        case "read_scan_progress":
+          return held.has(String(args.scanId)) ? { entries: host.heldEntries } : null;
+        case "cancel_scan":
+          held.get(String(args.scanId))?.cancel();
+          held.delete(String(args.scanId));
+          return null;
         case "read_file_preview": {
           const relativePath = String(args.relativePath);
           const content = host.files.get(`${String(args.rootPath)}|${relativePath}`);

@@ -4,6 +4,7 @@ import { invoke } from "../shared/host";
 import { isRecord } from "../shared/storage";
 import type { IgnoreRules } from "../settings/appSettings";
 import type { FilePreview, ProjectNode } from "../shared/types";
+import { decodeCompactTree } from "./compactTree";
 
 function isProjectNode(value: unknown): value is ProjectNode {
   return (
@@ -37,16 +38,47 @@ export async function selectProjectRoot(): Promise<string | null> {
   return answer === "" ? null : answer;
 }
 
+export interface TreeRead {
+  /** Names the scan so that readScanProgress and cancelScan can reach it while it runs. */
+  readonly scanId?: string;
+  /** Checked while a large answer is turned into nodes; true stops that work. */
+  readonly isCancelled?: () => boolean;
+}
+
 /**
- * The project's top-level nodes. Only the top level is checked: the tree of a large project has
- * tens of thousands of nodes, and the host builds every level the same way.
+ * The project's top-level nodes. Inside the host the answer comes in the compact form and is
+ * built into nodes a slice at a time; a JSON answer has only its top level checked: the tree of
+ * a large project has tens of thousands of nodes, and the host builds every level the same way.
  */
-export async function readProjectTree(rootPath: string, ignoreRules: IgnoreRules): Promise<readonly ProjectNode[]> {
-  const answer = await invoke<unknown>("read_project_tree", { rootPath, ignoreRules });
+export async function readProjectTree(
+  rootPath: string,
+  ignoreRules: IgnoreRules,
+  read: TreeRead = {},
+): Promise<readonly ProjectNode[]> {
+  const scan = read.scanId === undefined ? {} : { scanId: read.scanId };
+  const answer = await invoke<unknown>("read_project_tree", { rootPath, ignoreRules, answerForm: "compact", ...scan });
+  if (answer instanceof ArrayBuffer) {
+    return decodeCompactTree(answer, read.isCancelled ? { isCancelled: read.isCancelled } : {});
+  }
   if (!Array.isArray(answer) || !answer.every(isProjectNode)) {
     throw new TypeError("read_project_tree answered with no list of project nodes.");
   }
   return answer;
+}
+
+/** Entries the scan has listed so far, or null once it has ended (or never started). */
+export async function readScanProgress(scanId: string): Promise<number | null> {
+  const answer = await invoke<unknown>("read_scan_progress", { scanId });
+  if (answer === null || answer === undefined) return null;
+  if (!isRecord(answer) || typeof answer.entries !== "number") {
+    throw new TypeError("read_scan_progress answered with no entry count.");
+  }
+  return answer.entries;
+}
+
+/** Asks the host to stop the scan; its read_project_tree then fails. */
+export async function cancelScan(scanId: string): Promise<void> {
+  await invoke<unknown>("cancel_scan", { scanId });
 }
 
 export async function readFilePreview(rootPath: string, relativePath: string): Promise<FilePreview> {

@@ -12,8 +12,10 @@ import { ignoreRulesOf, loadAppSettings, saveAppSettings, type AppearanceMode } 
 import { loadPluginSettings, savePluginSettings } from "../settings/plugins";
 import { createCloseGuard } from "./closeGuard";
 import { browserScheduler, prepareSearchWhenIdle } from "./prepareSearchWhenIdle";
-import { readFilePreview, readProjectTree, selectProjectRoot } from "./projectCommands";
 import { windowActions } from "./windowActions";
+import { TreeTooLarge } from "./compactTree";
+import { followScan, newScanId } from "./followScan";
+import { cancelScan, readFilePreview, readProjectTree, readScanProgress, selectProjectRoot } from "./projectCommands";
 import {
   apply,
   clampMenuPosition,
@@ -43,6 +45,39 @@ function save(write: StorageWrite): void {
   }
 }
 
+/**
+ * Scans `root` as the scan `scanId`, reporting its progress, and answers its nodes; null when the
+ * scan was cancelled or replaced by another before its nodes were ready.
+ */
+async function scanProject(
+  getState: () => WorkspaceState,
+  dispatch: (event: WorkspaceEvent) => WorkspaceState,
+  root: string,
+  scanId: string,
+): Promise<readonly ProjectNode[] | null> {
+  dispatch({ type: "scanStarted", id: scanId });
+  const isCurrent = () => getState().scan?.id === scanId;
+  const stopFollowing = followScan(
+    () => readScanProgress(scanId),
+    (entries) => dispatch({ type: "scanProgressed", id: scanId, entries }),
+  );
+  try {
+    const ignoreRules = ignoreRulesOf(getState().appSettings);
+    const nodes = await readProjectTree(root, ignoreRules, { scanId, isCancelled: () => !isCurrent() });
+    return isCurrent() ? nodes : null;
+  } catch (failure) {
+    if (!isCurrent()) return null;
+    throw failure;
+  } finally {
+    stopFollowing();
+  }
+}
+
+/** A project too large to show says so; every other failure gets the fixed sentence. */
+function openFailureMessage(failure: unknown): { message?: string } {
+  return failure instanceof TreeTooLarge ? { message: failure.message } : {};
+}
+
 function loadedProject(root: string, nodes: readonly ProjectNode[]): LoadedProject {
   return { root, nodes, pathGroups: loadPathGroups(root), scopes: loadScopes(root) };
 }
@@ -55,6 +90,7 @@ export interface WorkspaceActions {
   closeWindow(): void;
   /** The host's question before the window closes. */
   closeRequested(): "close" | "asking";
+  cancelScan(): void;
   openSettings(): void;
   closeSettings(): void;
   changeSearch(query: string): void;
@@ -129,6 +165,13 @@ function createActions(
     await readPreview(root, preview.node, requestId);
   };
 
+  const stopScan = () => {
+    const { scan } = getState();
+    if (scan === null) return;
+    dispatch({ type: "scanCancelled" });
+    cancelScan(scan.id).catch((failure: unknown) => console.error("Could not cancel the scan:", failure));
+  };
+
   /**
    * Opens the folder that `chooseRoot` answers (null: the user cancelled); once a folder is chosen,
    * asks first when the preview holds unsaved edits.
@@ -139,19 +182,23 @@ function createActions(
       dispatch({ type: "openOutsideHost" });
       return;
     }
-    if (state.isLoading) return;
+    if (state.isLoading && state.scan === null) return; // the folder picker is open
+    stopScan(); // a second open while a scan runs ends that scan
     dispatch({ type: "openStarted" });
+    let scanId: string | null = null;
     try {
       const root = await chooseRoot();
       if (root === null || !mayDiscardEdits()) {
         dispatch({ type: "openCancelled" });
         return;
       }
-      const nodes = await readProjectTree(root, ignoreRulesOf(getState().appSettings));
-      dispatch({ type: "projectOpened", ...loadedProject(root, nodes) });
+      scanId = newScanId();
+      const nodes = await scanProject(getState, dispatch, root, scanId);
+      if (nodes !== null) dispatch({ type: "projectOpened", ...loadedProject(root, nodes) });
     } catch (failure) {
+      if (scanId !== null && getState().scan?.id !== scanId) return; // cancelled meanwhile
       console.error("Could not open the project:", failure);
-      dispatch({ type: "openFailed" });
+      dispatch({ type: "openFailed", ...openFailureMessage(failure) });
     }
   };
 
@@ -167,6 +214,7 @@ function createActions(
     openFolder: (root) => openChosenRoot(() => Promise.resolve(root)),
     closeWindow: closeGuard.requestClose,
     closeRequested: closeGuard.closeRequested,
+    cancelScan: stopScan,
     openSettings: () => dispatch({ type: "settingsOpened" }),
     closeSettings: () => dispatch({ type: "settingsClosed" }),
     changeSearch: (query) => dispatch({ type: "searchChanged", query }),
@@ -273,14 +321,14 @@ export function useWorkspace() {
   // in the host), however often the effect runs.
   const launchFolder = useRef<Promise<string | null> | null>(null);
   useEffect(() => {
-    const { isNativeRuntime: isNative, startupRoot, appSettings } = stateRef.current;
+    const { isNativeRuntime: isNative, startupRoot } = stateRef.current;
     if (!isNative) return undefined;
     let isLive = true;
     const reopenLastProject = (root: string) => {
       dispatch({ type: "reopenStarted" });
-      readProjectTree(root, ignoreRulesOf(appSettings)).then(
+      scanProject(() => stateRef.current, dispatch, root, newScanId()).then(
         (nodes) => {
-          if (isLive) dispatch({ type: "projectReopened", ...loadedProject(root, nodes) });
+          if (isLive && nodes !== null) dispatch({ type: "projectReopened", ...loadedProject(root, nodes) });
         },
         (failure: unknown) => {
           if (!isLive) return;
@@ -327,6 +375,17 @@ export function useWorkspace() {
 
   // The host's question before the window closes.
   useEffect(() => answerHostRequests({ closeRequested: actions.closeRequested }), [actions]);
+
+  // Escape stops a running scan.
+  const isScanning = state.scan !== null;
+  useEffect(() => {
+    if (!isScanning) return undefined;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape" && !event.defaultPrevented) actions.cancelScan();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [isScanning, actions]);
 
   const view = deriveView(state);
 

@@ -193,6 +193,41 @@ describe("project lifecycle", () => {
   });
 });
 
+describe("a running scan", () => {
+  const run = (state: WorkspaceState, ...events: WorkspaceEvent[]) => events.reduce(apply, state);
+
+  it("keeps the highest count of the current scan and ignores other scans", () => {
+    const scanning = run(initial(), { type: "openStarted" }, { type: "scanStarted", id: "a" });
+    expect(scanning.scan).toEqual({ id: "a", entries: null });
+    const counted = run(
+      scanning,
+      { type: "scanProgressed", id: "a", entries: 40 },
+      { type: "scanProgressed", id: "a", entries: 30 },
+      { type: "scanProgressed", id: "b", entries: 90 },
+    );
+    expect(counted.scan).toEqual({ id: "a", entries: 40 });
+    // A scan only starts while a project is being opened.
+    expect(apply(initial(), { type: "scanStarted", id: "c" }).scan).toBeNull();
+  });
+
+  it.each<[string, WorkspaceEvent]>([
+    ["cancelled", { type: "scanCancelled" }],
+    ["failed", { type: "openFailed" }],
+    ["opened", { type: "projectOpened", root: "/q", nodes: [], pathGroups: [], scopes: [] }],
+  ])("ends when %s", (_, event) => {
+    const open = run(initial(), { type: "projectOpened", root: "/p", nodes: TREE, pathGroups: [], scopes: [] });
+    const ended = run(open, { type: "openStarted" }, { type: "scanStarted", id: "a" }, event);
+    expect(ended.scan).toBeNull();
+    expect(ended.isLoading).toBe(false);
+    if (event.type === "scanCancelled") expect(ended.tree).toBe(TREE);
+  });
+
+  it("shows its own message for a failure that has one", () => {
+    expect(apply(initial(), { type: "openFailed", message: "Too many." }).errorMessage).toBe("Too many.");
+    expect(apply(initial(), { type: "openFailed" }).errorMessage).toBe(MESSAGES.openFailed);
+  });
+});
+
 describe("the active scope", () => {
   const withScopes = () =>
     run(

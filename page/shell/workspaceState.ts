@@ -43,6 +43,12 @@ export interface ContextMenuState {
   readonly y: number;
 }
 
+/** A running scan: the id the host knows it by, and the entries it reported so far. */
+export interface ScanState {
+  readonly id: string;
+  readonly entries: number | null;
+}
+
 export interface WorkspaceState {
   readonly isNativeRuntime: boolean;
   /** The open project's folder; a project is open exactly while this is set. */
@@ -61,6 +67,8 @@ export interface WorkspaceState {
   readonly noticeMessage: string | null;
   readonly copyStatus: string | null;
   readonly isLoading: boolean;
+  /** The tree scan under way, once the folder is chosen; null while the picker is open. */
+  readonly scan: ScanState | null;
   readonly preview: PreviewState | null;
   readonly openMode: OpenMode;
   readonly isPreviewExpanded: boolean;
@@ -119,6 +127,7 @@ export function createInitialState({ isNativeRuntime, appSettings, pluginSetting
     noticeMessage: null,
     copyStatus: null,
     isLoading: false,
+    scan: null,
     preview: null,
     openMode: "preview",
     isPreviewExpanded: false,
@@ -145,10 +154,13 @@ export type WorkspaceEvent =
   | { readonly type: "openStarted" }
   | { readonly type: "openCancelled" }
   | ({ readonly type: "projectOpened" } & LoadedProject)
-  | { readonly type: "openFailed" }
+  | { readonly type: "openFailed"; readonly message?: string }
   | { readonly type: "reopenStarted" }
   | ({ readonly type: "projectReopened" } & LoadedProject)
   | { readonly type: "reopenFailed"; readonly root: string }
+  | { readonly type: "scanStarted"; readonly id: string }
+  | { readonly type: "scanProgressed"; readonly id: string; readonly entries: number }
+  | { readonly type: "scanCancelled" }
   | { readonly type: "searchChanged"; readonly query: string }
   | { readonly type: "hiddenToggled" }
   | { readonly type: "scopeChanged"; readonly relativePath: string }
@@ -356,21 +368,28 @@ function loadProject(state: WorkspaceState, project: LoadedProject): WorkspaceSt
 const handlers: Handlers = {
   openOutsideHost: (s) => ({ ...s, errorMessage: null, noticeMessage: MESSAGES.openOutsideHost }),
   openStarted: (s) => ({ ...s, isLoading: true, errorMessage: null, noticeMessage: null, copyStatus: null }),
-  openCancelled: (s) => ({ ...s, isLoading: false }),
+  openCancelled: (s) => ({ ...s, isLoading: false, scan: null }),
   projectOpened: (s, e) => ({
     ...loadProject(s, e),
     appSettings: withLastProjectRoot(s.appSettings, e.root),
     isLoading: false,
+    scan: null,
   }),
-  openFailed: (s) => ({ ...s, errorMessage: MESSAGES.openFailed, isLoading: false }),
+  openFailed: (s, e) => ({ ...s, errorMessage: e.message ?? MESSAGES.openFailed, isLoading: false, scan: null }),
   reopenStarted: (s) => ({ ...s, isLoading: true, errorMessage: null, copyStatus: null }),
-  projectReopened: (s, e) => ({ ...loadProject(s, e), noticeMessage: null, isLoading: false }),
+  projectReopened: (s, e) => ({ ...loadProject(s, e), noticeMessage: null, isLoading: false, scan: null }),
   reopenFailed: (s, e) => ({
     ...s,
     noticeMessage: MESSAGES.reopenFailed,
     appSettings: s.appSettings.lastProjectRoot === e.root ? withoutLastProjectRoot(s.appSettings) : s.appSettings,
     isLoading: false,
+    scan: null,
   }),
+  scanStarted: (s, e) => (s.isLoading ? { ...s, scan: { id: e.id, entries: null } } : s),
+  scanProgressed: (s, e) =>
+    s.scan?.id === e.id && (s.scan.entries ?? -1) < e.entries ? { ...s, scan: { id: e.id, entries: e.entries } } : s,
+  // The project that was open before stays open, as after a cancelled folder picker.
+  scanCancelled: (s) => (s.scan === null ? s : { ...s, isLoading: false, scan: null }),
 
   searchChanged: (s, e) => ({ ...s, searchQuery: e.query }),
   hiddenToggled: (s) => ({ ...s, showHidden: !s.showHidden }),

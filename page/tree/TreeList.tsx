@@ -3,6 +3,7 @@
 import { useMemo, useState, type MouseEvent } from "react";
 import type { ProjectNode, SelectedPath } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
+import { ScanStatus } from "./ScanStatus";
 import { SearchView } from "./SearchView";
 import { selectionIndexOf } from "./selectionIndex";
 import { TreeView } from "./TreeView";
@@ -15,6 +16,10 @@ export interface TreeListProps {
   hasProject: boolean;
   canOpenProject: boolean;
   isLoading: boolean;
+  /** Entries the running scan has found so far; null before its first report. */
+  scanEntries?: number | null;
+  /** Stops the running scan; absent when none runs. */
+  onCancelScan?: (() => void) | undefined;
   query: string;
   expandedPaths: ReadonlySet<string>;
   selectedPaths: readonly SelectedPath[];
@@ -62,7 +67,7 @@ export function TreeList(props: TreeListProps) {
   // typed and on the last one deleted.
   const [viewportMemory] = useState(createViewportMemory);
 
-  if (props.isLoading) return <div className="inline-empty">Scanning project...</div>;
+  if (props.isLoading) return <ScanStatus entries={props.scanEntries ?? null} onCancel={props.onCancelScan} />;
   if (!props.hasProject) return <EmptyState canOpenProject={props.canOpenProject} onOpenProject={props.onOpenProject} />;
   if (props.query.trim() !== "") {
     return (

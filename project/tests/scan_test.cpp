@@ -19,18 +19,28 @@ using testing::TempProject;
 using Lines = std::vector<std::string>;
 
 // The outline of the tree, or "error: " and the message. Both walks must agree exactly.
-std::string scan_text(const std::string& root, unsigned threads) {
-    const auto tree = read_project_tree(root, ScanOptions{threads});
+std::string scan_text(const std::string& root, ScanOptions options) {
+    const auto tree = read_project_tree(root, options);
     if (!tree) return "error: " + tree.error();
     std::string text;
     for (const auto& line : outline(*tree)) text += line + "\n";
     return text;
 }
 
+std::string scan_text(const std::string& root, unsigned threads) {
+    return scan_text(root, ScanOptions{.threads = threads});
+}
+
+// Starts serial and adds a thread after every folder, as when every open waits for the disk.
+std::string growing_scan_text(const std::string& root) {
+    return scan_text(root, {.threads = 1, .max_threads = 8, .slow_open = {}});
+}
+
 Lines scan(const std::string& root) {
     const std::string serial = scan_text(root, 1);
     EXPECT_EQ(scan_text(root, 2), serial);
     EXPECT_EQ(scan_text(root, 4), serial);
+    EXPECT_EQ(growing_scan_text(root), serial);
     const auto tree = read_project_tree(root, ScanOptions{1});
     EXPECT_TRUE(tree.has_value()) << serial;
     return tree ? outline(*tree) : Lines{};
@@ -225,6 +235,29 @@ TEST(TreeScan, AnUnreadableRootFailsNamingTheRoot) {
     EXPECT_EQ(
         testing::as_unprivileged_user([&] { return scan_text(project.path("inner"), 2); }),
         "error: Could not read project folder '" + project.path("inner") + "': Permission denied");
+}
+
+TEST(TreeScan, CountsWhatItListsAndStopsWhenCancelled) {
+    TempProject project;
+    for (const char* file : {"a/b/c.txt", "a/d.txt", "e.txt", "node_modules/x.js", "f/.DS_Store"}) {
+        project.write_file(file, "");
+    }
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        ScanControl counted;
+        ASSERT_TRUE(read_project_tree(project.root(), {.threads = threads, .control = &counted}));
+        EXPECT_EQ(counted.entries, 6u) << threads;  // a, a/b, a/b/c.txt, a/d.txt, e.txt, f
+
+        ScanControl cancelled;
+        cancelled.cancelled = true;
+        const auto tree =
+            read_project_tree(project.root(), {.threads = threads, .control = &cancelled});
+        EXPECT_EQ(tree.error(), "The scan was cancelled.") << threads;
+    }
+    // The root checks still come first.
+    ScanControl cancelled;
+    cancelled.cancelled = true;
+    EXPECT_EQ(read_project_tree(project.path("nothing"), {.control = &cancelled}).error(),
+              "Project folder does not exist.");
 }
 
 }  // namespace

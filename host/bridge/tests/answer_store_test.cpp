@@ -34,6 +34,8 @@ TEST(AnswerStore, UnknownAndDroppedPathsHaveNothing) {
 TEST(AnswerHandle, IsASmallObjectWithTheUrl) {
     EXPECT_EQ(answer_handle_json("tessarel://app/.answers/00ff"),
               R"({"$tessarelAnswer":"tessarel://app/.answers/00ff"})");
+    EXPECT_EQ(bytes_handle_json("tessarel://app/.answers/00ff"),
+              R"({"$tessarelBytes":"tessarel://app/.answers/00ff"})");
 }
 
 }  // namespace

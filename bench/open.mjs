@@ -1,0 +1,222 @@
+// The measuring half of bench/open (which provides the X display, the project and the command
+// line's own time): starts the application once and, ROUNDS times, opens PROJECT through the
+// folder picker. Per round, inside the page with performance.now(): from the picker's answer
+// (Enter in the picker) to the first frame with a tree row, the longest gap of a 4 ms timer chain
+// over that span (the longest page task, within a few ms), and the scan counts the page showed.
+// Then once: the PSS of the application's processes with the tree shown, Escape while a scan
+// runs (keydown to the host's cancelled answer), and, when COPY is given, a path group of COPY
+// paths applied and copied, read back with xclip and compared.
+import { readdir } from "node:fs/promises";
+import { join } from "node:path";
+import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
+import { poll } from "../e2e/lib/wait.js";
+import {
+  buttonText,
+  chooseInPicker,
+  click,
+  clipboardText,
+  css,
+  find,
+  groupsKey,
+  openButton,
+  workspaceMounted,
+} from "../e2e/lib/workspace.js";
+import { treePss } from "./pss.mjs";
+
+const [project, roundsText, copyText] = process.argv.slice(2);
+const rounds = Number(roundsText ?? 3);
+const copyCount = Number(copyText ?? 0);
+
+const HOOKS = `
+  if (window.__open) return;
+  const bench = (window.__open = { opens: [], current: null });
+  const handler = window.webkit.messageHandlers.tessarel;
+  bench.handler = handler;
+  const post = handler.postMessage;
+  const treeRow = () => document.querySelector('.tree-list[aria-label="Project tree"] .tree-row');
+  let beat = null;
+  const heartbeat = (record) => {
+    let last = performance.now();
+    const tick = () => {
+      const now = performance.now();
+      record.longestGap = Math.max(record.longestGap, now - last);
+      last = now;
+      if (!record.frame) beat = setTimeout(tick, 4);
+    };
+    beat = setTimeout(tick, 4);
+  };
+  handler.postMessage = function (message) {
+    const sent = performance.now();
+    const reply = post.call(this, message);
+    if (message.command === "select_project_root") {
+      reply.then((root) => {
+        if (typeof root !== "string") return;
+        const record = { picked: performance.now(), longestGap: 0, counts: [] };
+        bench.current = record;
+        bench.opens.push(record);
+        heartbeat(record);
+        const observer = new MutationObserver(() => {
+          const count = document.querySelector(".scan-count")?.textContent;
+          if (count && record.counts.at(-1)?.text !== count) record.counts.push({ at: performance.now(), text: count });
+          if (!treeRow()) return;
+          observer.disconnect();
+          record.dom = performance.now();
+          requestAnimationFrame(() => { record.frame = performance.now(); });
+        });
+        observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+      });
+    }
+    if (message.command === "read_project_tree") {
+      const record = bench.current;
+      reply.then(
+        () => { if (record) record.replied = performance.now(); },
+        (error) => { if (record) { record.replied = performance.now(); record.error = String(error?.message ?? error); } },
+      );
+    }
+    return reply;
+  };
+  window.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && bench.current) bench.current.escape = performance.now();
+  }, true);
+`;
+
+const open = (app, expression) => app.script(`return window.__open.${expression}`);
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const ms = (value) => `${value.toFixed(0)} ms`;
+
+async function pick(app) {
+  await chooseInPicker(app, () => click(app, openButton), project);
+}
+
+async function openRound(app, index) {
+  await pick(app);
+  return poll("the tree to be shown", async () => {
+    const record = (await open(app, "opens"))[index];
+    return record?.frame !== undefined ? record : undefined;
+  }, { timeout: 600_000, interval: 100 });
+}
+
+// Up to `count` project-relative file paths, leaving out the folders the scan leaves out.
+const IGNORED = new Set([".git", ".svn", ".hg", "node_modules", "dist", "build", "target", "coverage", ".next",
+  ".nuxt", ".turbo", ".cache", ".venv", "venv", "env", "__pycache__", ".pytest_cache", ".mypy_cache",
+  ".ruff_cache", ".idea", ".vscode", ".DS_Store"]);
+async function filePaths(count) {
+  const paths = [];
+  const pending = [""];
+  while (pending.length > 0 && paths.length < count) {
+    const folder = pending.pop();
+    for (const entry of await readdir(join(project, folder), { withFileTypes: true })) {
+      const relative = folder === "" ? entry.name : `${folder}/${entry.name}`;
+      if (entry.isDirectory() && !IGNORED.has(entry.name)) pending.push(relative);
+      else if (entry.isFile() && entry.name !== "Thumbs.db" && entry.name !== ".DS_Store" && paths.length < count) {
+        paths.push(relative);
+      }
+    }
+  }
+  return paths;
+}
+
+const dataDir = await makeTemp("bench-open");
+const app = await spawnApp({ dataDir });
+const records = [];
+let pss = null;
+let cancel = null;
+let copy = null;
+try {
+  await workspaceMounted(app);
+  let groupPaths = [];
+  if (copyCount > 0) {
+    groupPaths = await filePaths(copyCount);
+    const group = {
+      id: "path-group:bench",
+      name: "bench copy",
+      aliases: [],
+      paths: groupPaths.map((relativePath) => ({
+        name: relativePath.split("/").pop(),
+        relativePath,
+        absolutePath: `${project}/${relativePath}`,
+        isDirectory: false,
+      })),
+      createdAt: "",
+      updatedAt: "",
+    };
+    await app.script("localStorage.setItem(arguments[0], arguments[1])", groupsKey(project), JSON.stringify([group]));
+  }
+  await app.script(HOOKS);
+  for (let round = 0; round < rounds; round++) {
+    const record = await openRound(app, round);
+    records.push(record);
+    console.log(
+      `round ${round + 1}: Enter to first tree row ${ms(record.frame - record.picked)}` +
+        ` (host answered after ${ms(record.replied - record.picked)}); longest page task about ${ms(record.longestGap)};` +
+        ` counts shown: ${record.counts.map((c) => c.text).join(", ") || "none"}`,
+    );
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+  }
+  pss = await treePss(app.pid);
+
+  // Escape while the scan runs: from the key to the host's answer, which is the cancel message
+  // once the walk has stopped.
+  const index = rounds;
+  await pick(app);
+  const running = await poll("the scan's count", async () => {
+    const record = (await open(app, "opens"))[index];
+    return record && (record.counts.length > 0 || record.replied !== undefined) ? record : undefined;
+  }, { timeout: 600_000, interval: 20 });
+  if (running.replied === undefined) {
+    await app.driver.actions().sendKeys("\uE00C").perform(); // Escape
+    const stopped = await poll("the cancelled answer", async () => {
+      const record = (await open(app, "opens"))[index];
+      return record.replied !== undefined ? record : undefined;
+    }, { timeout: 60_000, interval: 10 });
+    cancel = { latency: stopped.replied - stopped.escape, answer: stopped.error ?? "the whole tree" };
+  } else {
+    cancel = { latency: null, answer: "the scan ended before its first count" };
+  }
+
+  if (copyCount > 0) {
+    await poll("the previous project back", async () => (await app.script("return !!document.querySelector('.tree-row')")) || undefined);
+    const start = Date.now();
+    await click(app, css(".path-group-button"));
+    await poll("the group applied", async () =>
+      (await app.script("return document.querySelector('.selected-panel .panel-heading p')?.textContent ?? ''")) ===
+        `${groupPaths.length} paths` || undefined,
+    { timeout: 600_000 });
+    const applied = Date.now() - start;
+    const copyStart = Date.now();
+    await click(app, buttonText("Copy Paths"));
+    await poll("the copy status", async () =>
+      (await app.script("return document.body.textContent.includes(arguments[0])", `Copied ${groupPaths.length} paths`)) || undefined,
+    { timeout: 600_000 });
+    const copied = Date.now() - copyStart;
+    const text = await clipboardText();
+    const lines = text.split("\n");
+    const expected = new Set(groupPaths.map((path) => `- ${path}`));
+    const got = new Set(lines.slice(1));
+    const same = lines[0] === "Relevant project paths:" && got.size === expected.size && [...expected].every((l) => got.has(l));
+    copy = { paths: groupPaths.length, applied, copied, same, bytes: text.length };
+  }
+} finally {
+  await app.quit();
+  await removeTemp(dataDir);
+}
+
+const opens = records.map((r) => r.frame - r.picked);
+const gaps = records.map((r) => r.longestGap);
+console.log(`\nproject: ${project}`);
+console.log(`Enter to first tree row: median ${ms(median(opens))}, max ${ms(Math.max(...opens))}`);
+console.log(`longest page task (timer gap) from Enter to tree shown: median ${ms(median(gaps))}, max ${ms(Math.max(...gaps))}`);
+const updates = records.map((r) => r.counts.length);
+console.log(`scan counts shown per open: ${updates.join(", ")}`);
+console.log(`PSS with the tree shown: ${Object.entries(pss).map(([k, v]) => `${k} ${(v / 1024).toFixed(0)} MB`).join(", ")};` +
+  ` total ${(Object.values(pss).reduce((a, b) => a + b, 0) / 1024).toFixed(0)} MB`);
+console.log(`Escape during the scan: ${cancel.latency === null ? cancel.answer : `${ms(cancel.latency)} to the host's answer (${cancel.answer})`}`);
+if (copy) {
+  console.log(`copy: ${copy.paths} paths applied from a group in ${copy.applied} ms, copied in ${copy.copied} ms,` +
+    ` clipboard ${(copy.bytes / 1e6).toFixed(1)} MB, ${copy.same ? "every path read back with xclip" : "MISMATCH on the clipboard"}`);
+}
+console.log(`OPEN_MEDIAN_MS=${median(opens).toFixed(1)}`);

@@ -1,0 +1,103 @@
+import { describe, expect, it } from "vitest";
+import type { ProjectNode } from "../shared/types";
+import { DecodeCancelled, decodeCompactTree, MAX_TREE_ENTRIES, tooLargeMessage } from "./compactTree";
+
+// The host's layout, written here from a tree of nodes: header, name lengths in UTF-16 units,
+// child counts (0xffffffff for files), then the root and the names as UTF-8, padded to 4 bytes.
+function encode(root: string, nodes: readonly ProjectNode[], countOverride?: number): ArrayBuffer {
+  const lengths: number[] = [];
+  const children: number[] = [];
+  let text = root;
+  const visit = (list: readonly ProjectNode[]) => {
+    for (const node of list) {
+      lengths.push(node.name.length);
+      children.push(node.children ? node.children.length : 0xffffffff);
+      text += node.name;
+      if (node.children) visit(node.children);
+    }
+  };
+  visit(nodes);
+  const bytes = new TextEncoder().encode(text);
+  const words = 6 + 2 * lengths.length;
+  const buffer = new ArrayBuffer(words * 4 + Math.ceil(bytes.length / 4) * 4);
+  const view = new Uint32Array(buffer, 0, words);
+  view.set([0x54525354, 1, countOverride ?? lengths.length, root.length, bytes.length, 0]);
+  view.set(lengths, 6);
+  view.set(children, 6 + lengths.length);
+  new Uint8Array(buffer, words * 4).set(bytes);
+  return buffer;
+}
+
+const file = (root: string, relativePath: string): ProjectNode => ({
+  name: relativePath.split("/").pop() ?? "",
+  absolutePath: `${root}/${relativePath}`,
+  relativePath,
+  isDirectory: false,
+});
+const folder = (root: string, relativePath: string, children: ProjectNode[]): ProjectNode => ({
+  ...file(root, relativePath),
+  isDirectory: true,
+  children,
+});
+
+describe("decodeCompactTree", () => {
+  it("gives the same nodes the JSON answer holds, at every depth, with any characters", async () => {
+    const root = "/home/ü/proj";
+    const tree = [
+      folder(root, "src", [
+        folder(root, "src/empty", []),
+        folder(root, "src/deep", [folder(root, "src/deep/er", [file(root, "src/deep/er/x😀.ts")])]),
+        file(root, "src/main.ts"),
+      ]),
+      folder(root, ".github", [file(root, ".github/ci.yml")]),
+      file(root, "README.md"),
+      file(root, "ä b\"c"),
+    ];
+    expect(await decodeCompactTree(encode(root, tree))).toEqual(tree);
+    expect(await decodeCompactTree(encode(root, []))).toEqual([]);
+  });
+
+  it("adds no separator after a root that ends in one", async () => {
+    const [node] = await decodeCompactTree(encode("/", [file("", "etc")]));
+    expect(node).toEqual({ name: "etc", absolutePath: "/etc", relativePath: "etc", isDirectory: false });
+  });
+
+  it("builds a large tree in slices, yielding to the page between them, and stops when cancelled", async () => {
+    const root = "/p";
+    const files = Array.from({ length: 5000 }, (_, i) => file(root, `d/f${i}`));
+    const buffer = encode(root, [folder(root, "d", files)]);
+    let clock = 0;
+    let yields = 0;
+    const options = {
+      sliceMs: 8,
+      now: () => (clock += 5), // every reading of the clock is 5 ms later
+      yieldToPage: () => {
+        yields++;
+        return Promise.resolve();
+      },
+    };
+    const nodes = await decodeCompactTree(buffer, options);
+    expect(nodes[0]?.children).toHaveLength(5000);
+    expect(yields).toBeGreaterThan(0);
+    let checks = 0;
+    await expect(decodeCompactTree(buffer, { ...options, isCancelled: () => ++checks > 1 })).rejects.toBeInstanceOf(
+      DecodeCancelled,
+    );
+  });
+
+  it("refuses malformed answers and trees too large to show", async () => {
+    const good = encode("/p", [folder("/p", "a", [file("/p", "a/b")])]);
+    const wrongMagic = good.slice(0);
+    new Uint32Array(wrongMagic)[0] = 0;
+    const short = good.slice(0, 20);
+    const countTooHigh = encode("/p", [folder("/p", "a", [file("/p", "a/b")])], 3);
+    const missingChild = encode("/p", [folder("/p", "a", [file("/p", "a/b")])]);
+    new Uint32Array(missingChild)[6 + 2] = 2; // "a" claims two entries
+    for (const bad of [wrongMagic, short, countTooHigh, missingChild]) {
+      await expect(decodeCompactTree(bad)).rejects.toThrow("malformed compact tree");
+    }
+    const huge = new ArrayBuffer(24);
+    new Uint32Array(huge).set([0x54525354, 1, MAX_TREE_ENTRIES + 1, 0, 0, 0]);
+    await expect(decodeCompactTree(huge)).rejects.toThrow(tooLargeMessage(MAX_TREE_ENTRIES + 1));
+  });
+});

@@ -1,0 +1,113 @@
+// Reads the tree answer in the compact form the host sends the window: a header, the entries'
+// name lengths and child counts as 32-bit numbers, and the text of the root and every name, the
+// entries depth-first. The ProjectNode records are built in slices, each a few milliseconds long,
+// so that the page keeps painting and answering input while a large tree arrives.
+import type { ProjectNode } from "../shared/types";
+
+const MAGIC = 0x54525354; // "TSRT" read as a little-endian number
+const VERSION = 1;
+const HEADER_WORDS = 6;
+const FILE = 0xffffffff;
+
+/** A tree with more entries than this is refused with a message instead of freezing the page. */
+export const MAX_TREE_ENTRIES = 5_000_000;
+
+export const tooLargeMessage = (entries: number): string =>
+  `This project has too many entries to show (${entries.toLocaleString("en-US")}).`;
+
+/** Lets the page run between slices; resolves when the builder may go on. */
+export type YieldToPage = () => Promise<void>;
+
+export interface DecodeOptions {
+  /** Milliseconds one slice may take. */
+  readonly sliceMs?: number;
+  readonly yieldToPage?: YieldToPage;
+  readonly now?: () => number;
+  /** Checked between slices; when it answers true the decode stops with `DecodeCancelled`. */
+  readonly isCancelled?: () => boolean;
+}
+
+/** The answer holds more entries than the page can show. */
+export class TreeTooLarge extends Error {
+  constructor(entries: number) {
+    super(tooLargeMessage(entries));
+  }
+}
+
+export class DecodeCancelled extends Error {
+  constructor() {
+    super("The tree was no longer wanted.");
+  }
+}
+
+/** A macrotask turn without the 4 ms clamp of nested timers. */
+export function yieldThroughMessage(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+interface Frame {
+  readonly children: ProjectNode[];
+  readonly relativePrefix: string;
+  remaining: number;
+}
+
+function malformed(): TypeError {
+  return new TypeError("read_project_tree answered with a malformed compact tree.");
+}
+
+/** The project's top-level nodes from the compact answer. */
+export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOptions = {}): Promise<ProjectNode[]> {
+  const { sliceMs = 8, yieldToPage = yieldThroughMessage, now = () => performance.now(), isCancelled } = options;
+  if (buffer.byteLength < HEADER_WORDS * 4 || buffer.byteLength % 4 !== 0) throw malformed();
+  const header = new Uint32Array(buffer, 0, HEADER_WORDS);
+  const [magic, version, count, rootUnits, textBytes] = header as unknown as [number, number, number, number, number];
+  if (magic !== MAGIC || version !== VERSION) throw malformed();
+  if (count > MAX_TREE_ENTRIES) throw new TreeTooLarge(count);
+  const textStart = (HEADER_WORDS + 2 * count) * 4;
+  if (textStart + textBytes > buffer.byteLength) throw malformed();
+  const nameUnits = new Uint32Array(buffer, HEADER_WORDS * 4, count);
+  const childCounts = new Uint32Array(buffer, (HEADER_WORDS + count) * 4, count);
+  const text = new TextDecoder("utf-8", { fatal: true }).decode(new Uint8Array(buffer, textStart, textBytes));
+
+  const root = text.slice(0, rootUnits);
+  const rootPrefix = root.endsWith("/") ? root : `${root}/`;
+  const top: ProjectNode[] = [];
+  const frames: Frame[] = [{ children: top, relativePrefix: "", remaining: Infinity }];
+  let at = rootUnits;
+  let sliceStart = now();
+  for (let i = 0; i < count; i++) {
+    if ((i & 1023) === 1023 && now() - sliceStart > sliceMs) {
+      await yieldToPage();
+      if (isCancelled?.()) throw new DecodeCancelled();
+      sliceStart = now();
+    }
+    const frame = frames[frames.length - 1];
+    if (frame === undefined) throw malformed();
+    const end = at + (nameUnits[i] as number);
+    if (end > text.length) throw malformed();
+    const name = text.slice(at, end);
+    at = end;
+    const relativePath = frame.relativePrefix + name;
+    const absolutePath = rootPrefix + relativePath;
+    const children = childCounts[i] as number;
+    if (children === FILE) {
+      frame.children.push({ name, absolutePath, relativePath, isDirectory: false });
+    } else {
+      const list: ProjectNode[] = [];
+      frame.children.push({ name, absolutePath, relativePath, isDirectory: true, children: list });
+      if (children > 0) frames.push({ children: list, relativePrefix: `${relativePath}/`, remaining: children });
+    }
+    frame.remaining--;
+    // Close every folder whose last entry this was.
+    while (frames.length > 1 && frames[frames.length - 1]?.remaining === 0) frames.pop();
+  }
+  if (frames.length !== 1 || at !== text.length) throw malformed();
+  return top;
+}
