@@ -147,11 +147,16 @@ std::vector<std::string> command_optional_keys(std::string_view name) {
     if (!command) return {};
     std::vector<std::string> keys;
     for (const OptionalKey& key : command->optional_keys) {
-        std::string text = std::string(key.name) + "=";
-        for (std::size_t i = 0; i < key.values.size(); ++i) {
-            text += (i > 0 ? "|" : "") + std::string(key.values[i]);
+        // A key of free text (no listed values, no default) is named alone.
+        std::string text(key.name);
+        if (!key.values.empty()) {
+            text += "=";
+            for (std::size_t i = 0; i < key.values.size(); ++i) {
+                text += (i > 0 ? "|" : "") + std::string(key.values[i]);
+            }
         }
-        keys.push_back(text + " (default " + std::string(key.default_value) + ")");
+        if (!key.default_value.empty()) text += " (default " + std::string(key.default_value) + ")";
+        keys.push_back(std::move(text));
     }
     return keys;
 }

@@ -254,7 +254,9 @@ TEST_F(Invoke, HelpListsEveryCommandWithItsKeys) {
     const Answer bare = invoke({});
     EXPECT_EQ(bare.status, 2);
     for (const std::string_view line :
-         {"read_project_tree rootPath, optional ignoreRules=names|git (default names)\n", "read_file_preview rootPath relativePath\n",
+         {"read_project_tree rootPath, optional ignoreRules=names|git (default names), optional scanId, "
+          "optional answerForm=json|compact (default json)\n",
+          "read_file_preview rootPath relativePath\n", "read_scan_progress scanId\n", "cancel_scan scanId\n",
           "write_file_text rootPath relativePath content expectedVersion\n",
           "select_project_root (none)\n"}) {
         EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
