@@ -397,7 +397,9 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       const start = await windowGeometry(app.mainWindow);
       await click(app, labelled("Maximize"));
       await stateIs(app, "maximised by the button", (s) => s.maximized);
-      await click(app, labelled("Maximize"));
+      // While maximized the same button offers to restore, once the page has heard of the change.
+      await poll("the button to offer Restore", async () => (await app.driver.findElements(labelled("Restore"))).length === 1);
+      await click(app, labelled("Restore"));
       await stateIs(app, "restored by the same button", (s) => !s.maximized);
 
       await doubleClick(app, css(".brand"));
