@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { chmod, copyFile } from "node:fs/promises";
 import { createServer } from "node:http";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { executable, launchApp, makeTemp, removeTemp, withApp } from "../lib/app.js";
 import { poll } from "../lib/wait.js";
@@ -40,12 +40,14 @@ test("the main window shows the embedded page on the app origin", async (t) => {
   });
 });
 
-test("the executable alone, copied to an empty folder, shows the page", async (t) => {
+test("the executable and its window module, copied to an empty folder, show the embedded page", async (t) => {
   const folder = await makeTemp("copy");
   t.after(() => removeTemp(folder));
   const binary = join(folder, "tessarel");
   await copyFile(executable(), binary);
   await chmod(binary, 0o755);
+  // The window module sits beside the executable in a build; the page's files are inside the executable.
+  await copyFile(join(dirname(executable()), "tessarel-window.so"), join(folder, "tessarel-window.so"));
   await withApp(t, async (app) => {
     assert.equal(app.startUrl, `${APP_ORIGIN}/index.html`);
     assert.deepEqual(await mounted(app), { title: "Tessarel", bridge: true });

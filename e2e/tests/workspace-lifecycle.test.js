@@ -92,7 +92,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
       page = await openSettingsTab(app, "General");
       assert.equal(
         page.settings.panel,
-        `General | Startup and appearance | Flat | Appearance | Flat dark workspace | Flat | Glass | Reopen last project | Last project | ${root} | On`,
+        `General | Startup and appearance | Flat | Appearance | Flat dark workspace | Flat | Glass | Reopen last project | Last project | ${root} | On | Follow .gitignore | In Git projects the tree leaves out what Git ignores | On`,
       );
       await click(app, buttonText("Glass"));
       page = await pageShows(app, "glass mode", (s) => s.appearance === "glass");
@@ -154,7 +154,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
       page = await openSettingsTab(app, "General");
       await click(app, labelled("Reopen last project on startup"));
       await click(app, buttonText("Flat"));
-      page = await pageShows(app, "reopening off, flat mode", (s) => s.appearance === "flat" && s.settings.panel.endsWith("| Off"));
+      page = await pageShows(app, "reopening off, flat mode", (s) => s.appearance === "flat" && s.settings.panel.includes(`${root} | Off |`));
       await closeSettings(app);
       assert.deepEqual(await stored(app, SETTINGS_KEY), { reopenLastProject: false, lastProjectRoot: root, appearanceMode: "flat", followGitignore: true });
     }));
@@ -164,9 +164,9 @@ test("a project's life across restarts, and the bad cases", async (t) => {
       let page = await workspaceMounted(app);
       assert.deepEqual([page.emptyState, page.notice, page.appearance], [EMPTY_STATE, null, "flat"]);
       page = await openSettingsTab(app, "General");
-      assert.match(page.settings.panel, new RegExp(`Last project \\| ${root} \\| Off$`));
+      assert.match(page.settings.panel, new RegExp(`Last project \\| ${root} \\| Off \\| Follow \\.gitignore`));
       await click(app, labelled("Reopen last project on startup"));
-      await pageShows(app, "reopening on", (s) => s.settings.panel.endsWith("| On"));
+      await pageShows(app, "reopening on", (s) => s.settings.panel.includes(`${root} | On |`));
       await closeSettings(app);
 
       // Stored values for the next start, written as a damaged or older page might have left them.
