@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "project/unique_fd.hpp"
+#include "project/whole_file.hpp"
 
 namespace tessarel::project {
 namespace {
@@ -23,20 +24,7 @@ constexpr off_t kMaxFileSize = off_t{1} << 30;
 std::optional<std::string> read_small_file(int at_fd, const std::string& path) {
     UniqueFd fd(openat(at_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return std::nullopt;
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) {
-        return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::read(fd.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    text.resize(done);
-    return text;
+    return read_whole_file(fd.get(), kMaxFileSize);
 }
 
 std::optional<std::string> read_file_text(const std::string& path) {

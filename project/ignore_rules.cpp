@@ -12,6 +12,7 @@
 #include "project/project_paths.hpp"
 #include "project/scan_rules.hpp"
 #include "project/unique_fd.hpp"
+#include "project/whole_file.hpp"
 
 namespace tessarel::project {
 
@@ -37,21 +38,7 @@ std::string read_ignore_file(int at_fd, const char* name, bool follow_link) {
     UniqueFd fd(
         openat(at_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW)));
     if (!fd) return {};
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > kMaxIgnoreFileSize) {
-        return {};
-    }
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::read(fd.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    text.resize(done);
-    return text;
+    return read_whole_file(fd.get(), kMaxIgnoreFileSize).value_or(std::string());
 }
 
 std::shared_ptr<const GitRules> load_git_rules(GitRepository repository) {
