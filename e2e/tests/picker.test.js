@@ -9,15 +9,15 @@ import { focus, keys, newWindow, type, windowGone } from "../lib/x11.js";
 // Starts select_project_root without waiting; the answer lands in window.__picked.
 const START_PICKER = `
   window.__picked = undefined;
-  window.webkit.messageHandlers.tessarel.postMessage({ command: "select_project_root", args: { ignored: 1 } })
+  window.webkit.messageHandlers.tessarel.postMessage({ command: "select_project_root", args: arguments[0] })
     .then((value) => { window.__picked = { ok: value === undefined ? "unanswered" : value }; },
           (e) => { window.__picked = { error: e.message }; });
 `;
 
 const picked = (app) => poll("the picker's answer", () => app.script("return window.__picked"), { timeout: 15_000 });
 
-async function openPicker(app) {
-  await app.script(START_PICKER);
+async function openPicker(app, args = { ignored: 1 }) {
+  await app.script(START_PICKER, args);
   const picker = await newWindow(app.pid, [app.mainWindow], "the folder picker to open");
   await focus(picker);
   return picker;
@@ -50,5 +50,21 @@ test("cancelling the folder picker answers null", async (t) => {
     await keys("Escape");
     await windowGone(app.pid, picker, "the folder picker to close");
     assert.deepEqual(await picked(app), { ok: null });
+  });
+});
+
+test("the folder picker opens beside the last project, or the nearest folder left above it", async (t) => {
+  const root = await makeProject({ last: { "x.txt": "" }, other: { "y.txt": "" } });
+  t.after(() => removeTemp(root));
+  await withApp(t, async (app) => {
+    for (const nearFolder of [`${root}/last`, `${root}/gone/deeper/last`]) {
+      const picker = await openPicker(app, { nearFolder });
+      // A name typed into the location field is taken from the folder the picker shows.
+      await keys("ctrl+l", "ctrl+a");
+      await type("other/");
+      await keys("Delete", "Return");
+      await windowGone(app.pid, picker, "the folder picker to close");
+      assert.deepEqual(await picked(app), { ok: `${root}/other` }, `opened beside ${nearFolder}`);
+    }
   });
 });

@@ -29,8 +29,12 @@ std::string command_list() {
     for (const auto name : command_names()) {
         std::string line = "  " + std::string(name);
         for (const auto key : command_keys(name)) line += " " + std::string(key);
-        if (command_keys(name).empty()) line += " (none)";
-        for (const auto& key : command_optional_keys(name)) line += ", optional " + key;
+        const auto optional = command_optional_keys(name);
+        if (command_keys(name).empty() && optional.empty()) line += " (none)";
+        for (std::size_t i = 0; i < optional.size(); ++i) {
+            line += (i == 0 && command_keys(name).empty() ? " optional " : ", optional ") +
+                    optional[i];
+        }
         text += line + "\n";
     }
     return text;
@@ -100,11 +104,12 @@ int answer(const CommandOutcome& outcome) {
 
 // The folder picker needs the window; here it answers why it cannot open.
 CommandContext command_line_context() {
-    return CommandContext{[]() -> std::expected<std::optional<std::string>, std::string> {
-        return std::unexpected(
-            "Choosing a project folder needs the application window; start Tessarel without "
-            "`invoke` to use it.");
-    }};
+    return CommandContext{
+        [](const std::string&) -> std::expected<std::optional<std::string>, std::string> {
+            return std::unexpected(
+                "Choosing a project folder needs the application window; start Tessarel "
+                "without `invoke` to use it.");
+        }};
 }
 
 }  // namespace

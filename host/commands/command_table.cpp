@@ -73,11 +73,12 @@ CommandOutcome write_file_text(const Arguments& args, const CommandContext&) {
     return file_preview_json(*preview);
 }
 
-CommandOutcome select_project_root(const Arguments&, const CommandContext& context) {
+// With `nearFolder` (the last project's root) the picker opens in that project's parent folder.
+CommandOutcome select_project_root(const Arguments& args, const CommandContext& context) {
     if (!context.pick_folder) {
         return std::unexpected("Choosing a project folder needs the application window.");
     }
-    auto chosen = context.pick_folder();
+    auto chosen = context.pick_folder(args[0]);
     if (!chosen) return std::unexpected(std::move(chosen.error()));
     if (!*chosen) return "null";
     return json_string(**chosen);
@@ -94,6 +95,7 @@ constexpr std::array<OptionalKey, 3> kTreeOptionalKeys = {{
     {"scanId", "", {}},
     {"answerForm", "json", kAnswerFormValues},
 }};
+constexpr std::array<OptionalKey, 1> kPickerOptionalKeys = {{{"nearFolder", "", {}}}};
 constexpr std::array<std::string_view, 1> kScanKeys = {"scanId"};
 constexpr std::array<std::string_view, 2> kPreviewKeys = {"rootPath", "relativePath"};
 constexpr std::array<std::string_view, 4> kWriteKeys = {"rootPath", "relativePath", "content",
@@ -103,7 +105,7 @@ constexpr std::array<Command, 6> kCommands = {{
     {"read_project_tree", kTreeKeys, read_project_tree, kTreeOptionalKeys},
     {"read_file_preview", kPreviewKeys, read_file_preview},
     {"write_file_text", kWriteKeys, write_file_text},
-    {"select_project_root", {}, select_project_root},
+    {"select_project_root", {}, select_project_root, kPickerOptionalKeys},
     {"read_scan_progress", kScanKeys, read_scan_progress},
     {"cancel_scan", kScanKeys, cancel_scan},
 }};

@@ -16,8 +16,10 @@ namespace tessarel::host {
 using CommandOutcome = std::expected<std::string, std::string>;
 
 // Shows the native folder picker and blocks until it closes: the chosen path, nullopt on
-// cancel, or a message. Called on a worker thread.
-using FolderPicker = std::function<std::expected<std::optional<std::string>, std::string>()>;
+// cancel, or a message. Called on a worker thread with the last project's root (empty when the
+// page names none), beside which the picker opens.
+using FolderPicker =
+    std::function<std::expected<std::optional<std::string>, std::string>(const std::string&)>;
 
 // What the commands need from whoever runs them.
 struct CommandContext {

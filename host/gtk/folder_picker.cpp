@@ -5,6 +5,8 @@
 #include <future>
 #include <memory>
 
+#include "project/picker_start.hpp"
+
 namespace tessarel::host::gtk {
 namespace {
 
@@ -33,6 +35,7 @@ PickResult chosen_folder(GtkFileChooser* chooser) {
 struct Request {
     std::promise<PickResult> result;
     const MainWindow* main;
+    std::string last_root;
 };
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -45,12 +48,14 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 gboolean show_chooser(gpointer data) {
     // No title or filters of its own; it belongs to the main window (the window manager keeps it
-    // above and centred on it) and opens on the home folder, not on "Recent".
+    // above and centred on it) and opens beside the last project, or on the home folder; never
+    // on "Recent".
     const auto& request = *static_cast<std::shared_ptr<Request>*>(data);
     GtkWindow* owner = request->main != nullptr ? request->main->window : nullptr;
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
         nullptr, owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
+    const std::string start = project::picker_start_folder(request->last_root, g_get_home_dir());
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), start.c_str());
     g_signal_connect_data(
         chooser, "response", G_CALLBACK(on_response), data,
         [](gpointer request, GClosure*) { delete static_cast<std::shared_ptr<Request>*>(request); },
@@ -62,9 +67,10 @@ gboolean show_chooser(gpointer data) {
 }  // namespace
 
 FolderPicker make_folder_picker(const MainWindow* main) {
-    return [main]() -> PickResult {
+    return [main](const std::string& last_root) -> PickResult {
         auto request = std::make_shared<Request>();
         request->main = main;
+        request->last_root = last_root;
         auto result = request->result.get_future();
         // Queued on the main loop, never run here on the worker that asks.
         g_idle_add_full(G_PRIORITY_DEFAULT, show_chooser, new std::shared_ptr<Request>(request),

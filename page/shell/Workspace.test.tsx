@@ -179,6 +179,14 @@ describe("opening a project", () => {
     expect(storedSettings()).toEqual({ reopenLastProject: false, lastProjectRoot: "/p", appearanceMode: "flat", followGitignore: true });
   });
 
+  it("opens the picker beside the open project, or else the last one", async () => {
+    rememberLastProject("/work/old", false);
+    render(<Workspace />);
+    await openProject();
+    await openProject();
+    expect(commands("select_project_root").map((call) => call.args)).toEqual([{ nearFolder: "/work/old" }, { nearFolder: "/p" }]);
+  });
+
   it("keeps the open project when the picker is cancelled or the scan fails", async () => {
     render(<Workspace />);
     await openProject();

@@ -46,6 +46,17 @@ describe("host answers", () => {
     await expect(call()).rejects.toBeInstanceOf(TypeError);
   });
 
+  it("asks the picker to open beside the last project only when there is one", async () => {
+    const { invoke } = await import("../shared/host");
+    answer.value = null;
+    await selectProjectRoot("/home/me/p");
+    await selectProjectRoot();
+    expect(vi.mocked(invoke).mock.calls.slice(-2)).toEqual([
+      ["select_project_root", { nearFolder: "/home/me/p" }],
+      ["select_project_root", {}],
+    ]);
+  });
+
   it("passes well-formed trees and previews through", async () => {
     answer.value = [node, { ...node, relativePath: "d", isDirectory: true, children: [] }];
     await expect(readProjectTree("/p", "names")).resolves.toHaveLength(2);

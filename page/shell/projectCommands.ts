@@ -30,9 +30,12 @@ function isFilePreview(value: unknown): value is FilePreview {
   );
 }
 
-/** The chosen folder's absolute path, or null when the user cancelled the picker. */
-export async function selectProjectRoot(): Promise<string | null> {
-  const answer = await invoke<unknown>("select_project_root");
+/**
+ * The chosen folder's absolute path, or null when the user cancelled the picker. The picker
+ * opens beside `nearFolder` (the last project's root) when one is given.
+ */
+export async function selectProjectRoot(nearFolder: string | null = null): Promise<string | null> {
+  const answer = await invoke<unknown>("select_project_root", nearFolder === null ? {} : { nearFolder });
   if (answer === null || answer === undefined) return null;
   if (typeof answer !== "string") throw new TypeError("select_project_root answered with no path text.");
   return answer === "" ? null : answer;

@@ -210,7 +210,12 @@ function createActions(
   });
 
   return {
-    openProject: () => openChosenRoot(selectProjectRoot),
+    openProject: () =>
+      openChosenRoot(() => {
+        // The picker opens beside the open project, or else the one opened last.
+        const { projectRoot, appSettings } = getState();
+        return selectProjectRoot(projectRoot ?? appSettings.lastProjectRoot);
+      }),
     openFolder: (root) => openChosenRoot(() => Promise.resolve(root)),
     closeWindow: closeGuard.requestClose,
     closeRequested: closeGuard.closeRequested,

@@ -8,7 +8,7 @@ namespace {
 using permissions::WindowOperation;
 
 CommandContext no_picker() {
-    return {.pick_folder = [] { return std::optional<std::string>{}; }};
+    return {.pick_folder = [](const std::string&) { return std::optional<std::string>{}; }};
 }
 
 std::expected<Route, std::string> route(std::string_view json_text) {

@@ -258,7 +258,7 @@ TEST_F(Invoke, HelpListsEveryCommandWithItsKeys) {
           "optional answerForm=json|compact (default json)\n",
           "read_file_preview rootPath relativePath\n", "read_scan_progress scanId\n", "cancel_scan scanId\n",
           "write_file_text rootPath relativePath content expectedVersion\n",
-          "select_project_root (none)\n"}) {
+          "select_project_root optional nearFolder\n"}) {
         EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
         EXPECT_NE(bare.err.find(line), std::string::npos) << bare.err;
     }

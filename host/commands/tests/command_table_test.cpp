@@ -12,7 +12,7 @@ namespace {
 using Picked = std::expected<std::optional<std::string>, std::string>;
 
 CommandContext picking(Picked picked) {
-    return CommandContext{[picked] { return picked; }};
+    return CommandContext{[picked](const std::string&) { return picked; }};
 }
 
 CommandOutcome run(std::string_view name, const nlohmann::json& args,
@@ -81,6 +81,21 @@ TEST(CommandTable, SelectProjectRootAnswersThePickersChoice) {
     EXPECT_FALSE(run("select_project_root", {}));
 }
 
+TEST(CommandTable, SelectProjectRootHandsThePickerTheLastProject) {
+    std::string near = "not called";
+    const CommandContext recording{[&near](const std::string& folder) -> Picked {
+        near = folder;
+        return std::nullopt;
+    }};
+    EXPECT_EQ(run("select_project_root", {{"nearFolder", "/home/u/proj"}}, recording), "null");
+    EXPECT_EQ(near, "/home/u/proj");
+    EXPECT_EQ(run("select_project_root", {}, recording), "null");
+    EXPECT_EQ(near, "");
+    EXPECT_EQ(run("select_project_root", {{"nearFolder", 7}}, recording).error(),
+              "decoding: Invalid arguments for command select_project_root: key nearFolder must "
+              "be a string.");
+}
+
 TEST(CommandTable, JobsOwnTheirArgumentsAndRunOnAnyThread) {
     auto job = [] {
         const nlohmann::json args = {{"rootPath", "/nonexistent/tessarel"}};
@@ -93,7 +108,7 @@ TEST(CommandTable, JobsOwnTheirArgumentsAndRunOnAnyThread) {
 }
 
 TEST(CommandTable, AStrayExceptionBecomesTheMessage) {
-    const CommandContext throwing{[]() -> Picked { throw std::runtime_error("picker broke"); }};
+    const CommandContext throwing{[](const std::string&) -> Picked { throw std::runtime_error("picker broke"); }};
     EXPECT_EQ(run("select_project_root", {}, throwing).error(), "picker broke");
 }
 
