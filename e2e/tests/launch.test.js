@@ -1,13 +1,14 @@
 // Launching like a desktop application: the command line, and one instance per data folder (a
 // second launch hands its folder to the running window and ends; no second window appears).
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { executable, launchApp, makeTemp, removeTemp, withApp } from "../lib/app.js";
-import { poll, run } from "../lib/wait.js";
-import { visibleWindows, windowName } from "../lib/x11.js";
+import { executable, exited, launchApp, makeTemp, removeTemp, spawnApp, withApp } from "../lib/app.js";
+import { poll, run, within } from "../lib/wait.js";
+import { click, css, doubleClick, find, labelled, openProject, workspaceMounted } from "../lib/workspace.js";
+import { focus, keys, visibleWindows, windowName } from "../lib/x11.js";
 
 // Runs the executable to its end: {code, stdout, stderr}.
 function runTessarel(args, { cwd } = {}) {
@@ -84,4 +85,61 @@ test("a second launch hands its folder to the running window and ends", async (t
     assert.equal(driven.code, 1);
     assert.match(driven.stderr, /another Tessarel already uses this data folder/);
   }, { start: ({ dataDir }) => launchApp({ dataDir, extraArgs: [first] }) });
+});
+
+// Watches the session bus for launches handed to a running instance; `arrived()` resolves once
+// one has been sent.
+function watchLaunches() {
+  const monitor = spawn("dbus-monitor", ["--session", "interface='com.tessarel.desktop.Launch'"], { stdio: ["ignore", "pipe", "ignore"] });
+  let seen = "";
+  const arrived = new Promise((resolve) => monitor.stdout.on("data", (chunk) => {
+    seen += chunk;
+    if (/member=Launch/.test(seen)) resolve();
+  }));
+  return { arrived: () => within("the launch to reach the running instance", arrived, 30_000), stop: () => monitor.kill() };
+}
+
+test("a launch that arrives while the window is closing opens a window of its own once the first has ended", async (t) => {
+  const work = await makeTemp("closing");
+  t.after(() => removeTemp(work));
+  const first = await makeProject(work, "first");
+  const second = await makeProject(work, "second");
+  await writeFile(join(first, "notes.txt"), "one\n");
+  let later;
+  t.after(() => later?.kill("SIGKILL"));
+  await withApp(t, async (app) => {
+    // Unsaved edits hold the close at the question, so the launch surely arrives mid-close.
+    await workspaceMounted(app);
+    await openProject(app, first);
+    await doubleClick(app, css('.tree-node-main[title="notes.txt"]'));
+    await poll("the file shown", () => app.script("return document.querySelector('.code-preview-title p')?.textContent.endsWith(' B') === true"));
+    await click(app, labelled("Edit file"));
+    await poll("the editor", () => app.script("return document.querySelector('.cm-content') !== null"));
+    await (await find(app, css(".cm-content"))).sendKeys("mine ");
+    await poll("unsaved edits", () => app.script("return document.querySelector('.code-preview-title p')?.textContent === 'Unsaved changes'"));
+    const firstEnded = exited(app.child);
+    await focus(app.mainWindow);
+    await keys("ctrl+q");
+    const question = await poll("the question", () => app.driver.switchTo().alert().catch(() => undefined), { timeout: 15_000 });
+
+    const launches = watchLaunches();
+    t.after(launches.stop);
+    let laterErrors = "";
+    later = spawn(executable(), [`--data-dir=${app.dataDir}`, second], { stdio: ["ignore", "ignore", "pipe"] });
+    later.stderr.on("data", (chunk) => (laterErrors += chunk));
+    await launches.arrived();
+    await question.accept();
+    assert.deepEqual(await within("the first window's process to end", firstEnded, 15_000), { code: 0, signal: null });
+
+    // The later launch was not lost: it waited for the first to end and shows its folder itself.
+    const shown = await poll("the later launch's own window", async () => {
+      const [window] = later.exitCode === null ? await visibleWindows(later.pid) : [];
+      return window && (await windowName(window)) === "second \u2014 Tessarel" ? window : undefined;
+    }, { timeout: 60_000 });
+    assert.ok(shown, laterErrors);
+    assert.equal(later.exitCode, null, `the later launch runs on: ${laterErrors}`);
+    const laterEnded = exited(later);
+    later.kill("SIGTERM");
+    assert.deepEqual(await within("the later window's process to end", laterEnded, 15_000), { code: 0, signal: null });
+  }, { start: spawnApp });
 });

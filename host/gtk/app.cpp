@@ -5,11 +5,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <csignal>
 #include <exception>
 #include <expected>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config.hpp"
@@ -22,6 +24,7 @@
 #include "gtk/folder_picker.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/instance.hpp"
+#include "gtk/launch_handover.hpp"
 #include "gtk/main_window.hpp"
 #include "gtk/options.hpp"
 #include "gtk/page_events.hpp"
@@ -74,8 +77,12 @@ gboolean on_stop_signal(gpointer window) {
     return G_SOURCE_REMOVE;
 }
 
+// From here on the instance serves no launch: one whose folder the page has not taken yet is
+// told so, and starts a window of its own once this process has ended.
 void on_window_destroyed(GtkWidget*, gpointer data) {
-    static_cast<App*>(data)->closed = true;
+    auto* app = static_cast<App*>(data);
+    app->closed = true;
+    app->main.open_request.drop();
 }
 
 std::expected<std::unique_ptr<App>, std::string> build_app(GtkApplication* application,
@@ -130,19 +137,108 @@ void on_activate(GApplication* application, gpointer data) {
     }
 }
 
-// A launch with a folder, this one or a later one handed over: the page opens it through its
-// own open path (which asks first when there are unsaved edits).
+// Hands `folder` to the page, which opens it through its own open path (asking first when there
+// are unsaved edits); `answer` hears when the page has taken it.
+void request_open(App& app, const std::string& folder, OpenRequest::Answer answer = {}) {
+    g_autofree gchar* text = g_filename_display_name(folder.c_str());
+    app.main.open_request.set(text, std::move(answer));
+    post_page_event(app.main.view, "open-requested");
+}
+
+// This launch's own folder.
 void on_open(GApplication* application, GFile** files, gint count, const gchar*, gpointer data) {
     App* app = window_app(application, *static_cast<Instance*>(data));
     if (app == nullptr) return;
     if (count > 0) {
-        if (g_autofree gchar* path = g_file_get_path(files[0])) {
-            g_autofree gchar* text = g_filename_display_name(path);
-            app->main.open_request = text;
-            post_page_event(app->main.view, "open-requested");
-        }
+        if (g_autofree gchar* path = g_file_get_path(files[0])) request_open(*app, path);
     }
     gtk_window_present(app->main.window);
+}
+
+// A later launch, with its folder or without one: served by this window unless it has closed.
+void on_later_launch(GApplication* application, Instance& instance,
+                     std::optional<std::string> folder, LaunchAnswer answer) {
+    App* app = window_app(application, instance);
+    if (app == nullptr) {
+        answer(false);
+        return;
+    }
+    if (folder) {
+        request_open(*app, *folder, std::move(answer));
+    } else {
+        answer(true);
+    }
+    gtk_window_present(app->main.window);
+}
+
+// How long a launch that the running instance could not serve waits for that instance to end.
+constexpr std::chrono::seconds kEndingLimit{60};
+
+
+// One try at running: as the instance itself (its status once the window has closed), or as a
+// later launch that the running instance served (0). Nothing when the running instance could
+// not serve it and has ended since: the caller tries again. With `may_retry` false, a launch that
+// was not served fails instead.
+std::optional<int> run_instance(const InstancePlan& plan, const LaunchOptions& options,
+                                bool may_retry) {
+    GObjectPtr<GtkApplication> application = adopt(gtk_application_new(
+        plan.application_id.c_str(),
+        static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
+                                       (plan.unique ? 0 : G_APPLICATION_NON_UNIQUE))));
+    Instance instance{options, nullptr, {}};
+    g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &instance);
+    g_signal_connect(application.get(), "open", G_CALLBACK(on_open), &instance);
+
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    LaunchHandler later_launch = [&](std::optional<std::string> folder, LaunchAnswer answer) {
+        on_later_launch(G_APPLICATION(application.get()), instance, std::move(folder),
+                        std::move(answer));
+    };
+    const guint served_by_us =
+        plan.unique ? serve_launches(bus, plan.application_id, &later_launch) : 0;
+    struct Unserve {
+        GDBusConnection* bus;
+        guint id;
+        ~Unserve() {
+            if (id != 0) g_dbus_connection_unregister_object(bus, id);
+        }
+    } unserve{bus, served_by_us};
+
+    if (!g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
+        std::cerr << "error: running the application failed: " << error->message << "\n";
+        return 1;
+    }
+    const bool is_remote = g_application_get_is_remote(G_APPLICATION(application.get()));
+    if (plan.refuses_running_instance && is_remote) {
+        std::cerr << "error: running the application failed: another Tessarel already uses "
+                     "this data folder\n";
+        return 1;
+    }
+    if (is_remote && bus != nullptr) {
+        // A second launch hands the folder (or nothing: "come to the front") to the running
+        // instance and ends once it is served.
+        std::optional<std::string> folder;
+        if (options.folder) folder = options.folder->string();
+        if (hand_over(bus, plan.application_id, folder) == HandOver::served) return 0;
+        if (may_retry && wait_until_ended(bus, plan.application_id, kEndingLimit)) {
+            return std::nullopt;
+        }
+        std::cerr << "error: running the application failed: the running Tessarel is closing "
+                     "and did not end; try again once it has\n";
+        return 1;
+    }
+    // The instance itself: it emits its own launch to itself and runs until its window closes.
+    std::string program(config::package_name);
+    std::string folder = options.folder ? options.folder->string() : std::string();
+    char* argv[] = {program.data(), folder.data(), nullptr};
+    const int status =
+        g_application_run(G_APPLICATION(application.get()), options.folder ? 2 : 1, argv);
+    if (!instance.failure.empty()) {
+        std::cerr << "error: running the application failed: " << instance.failure << "\n";
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace
@@ -160,37 +256,13 @@ int run_application(const LaunchOptions& options) {
         // (set after GTK starts, which sets its own from the program name).
         gdk_set_program_class(std::string(config::identifier).c_str());
         const auto plan = gtk::plan_instance(options);
-        gtk::GObjectPtr<GtkApplication> application = gtk::adopt(gtk_application_new(
-            plan.application_id.c_str(),
-            static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
-                                           (plan.unique ? 0 : G_APPLICATION_NON_UNIQUE))));
-        gtk::Instance instance{options, nullptr, {}};
-        g_signal_connect(application.get(), "activate", G_CALLBACK(gtk::on_activate), &instance);
-        g_signal_connect(application.get(), "open", G_CALLBACK(gtk::on_open), &instance);
-
-        g_autoptr(GError) error = nullptr;
-        if (!g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
-            std::cerr << "error: running the application failed: " << error->message << "\n";
-            return 1;
+        // A launch the running instance could not serve (its window was closing) waits for it
+        // to end and tries again; by then it is the instance itself, or hands over to whichever
+        // launch came first.
+        for (int attempt = 1;; ++attempt) {
+            auto status = gtk::run_instance(plan, options, attempt < 3);
+            if (status) return *status;
         }
-        if (plan.refuses_running_instance &&
-            g_application_get_is_remote(G_APPLICATION(application.get()))) {
-            std::cerr << "error: running the application failed: another Tessarel already uses "
-                         "this data folder\n";
-            return 1;
-        }
-        // A second launch hands the folder (or nothing: "come to the front") to the running
-        // instance and ends; the first emits it to itself and runs until its window closes.
-        std::string program(config::package_name);
-        std::string folder = options.folder ? options.folder->string() : std::string();
-        char* argv[] = {program.data(), folder.data(), nullptr};
-        const int status =
-            g_application_run(G_APPLICATION(application.get()), options.folder ? 2 : 1, argv);
-        if (!instance.failure.empty()) {
-            std::cerr << "error: running the application failed: " << instance.failure << "\n";
-            return 1;
-        }
-        return status;
     } catch (const std::exception& error) {
         std::cerr << "error: running the application failed: " << error.what() << "\n";
         return 1;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "gtk/open_request.hpp"
+
 namespace tessarel::host::gtk {
 
 // The last primary-button press on the view, kept so that a later "start_dragging" request of
@@ -25,7 +27,7 @@ struct MainWindow {
     bool resize_cursor = false;  // the pointer is over a resizing edge
     bool page_loaded = false;    // the page has loaded once; until then both paint its dark base
     // A folder that a launch asked to open, kept until the page takes it.
-    std::optional<std::string> open_request;
+    OpenRequest open_request;
     bool close_allowed = false;  // the page agreed to close (close_request.hpp)
     bool close_asked = false;    // a close question is with the page
 };

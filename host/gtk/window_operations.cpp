@@ -151,10 +151,9 @@ constexpr std::array<std::pair<WindowOperation, Operation>, permissions::window_
          }},
         {WindowOperation::take_open_request,
          [](MainWindow& m) -> json {
-             if (!m.open_request) return nullptr;
-             json folder = *m.open_request;
-             m.open_request.reset();
-             return folder;
+             auto folder = m.open_request.take();
+             if (!folder) return nullptr;
+             return *folder;
          }},
     }};
 

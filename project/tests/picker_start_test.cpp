@@ -1,7 +1,8 @@
 // Where the folder picker opens, against real folders.
+#include "project/picker_start.hpp"
+
 #include <gtest/gtest.h>
 
-#include "project/picker_start.hpp"
 #include "fixture.hpp"
 
 namespace tessarel::project {
