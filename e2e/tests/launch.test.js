@@ -132,12 +132,13 @@ test("a launch that arrives while the window is closing opens a window of its ow
     assert.deepEqual(await within("the first window's process to end", firstEnded, 15_000), { code: 0, signal: null });
 
     // The later launch was not lost: it waited for the first to end and shows its folder itself.
-    const shown = await poll("the later launch's own window", async () => {
-      const [window] = later.exitCode === null ? await visibleWindows(later.pid) : [];
-      return window && (await windowName(window)) === "second \u2014 Tessarel" ? window : undefined;
-    }, { timeout: 60_000 });
-    assert.ok(shown, laterErrors);
-    assert.equal(later.exitCode, null, `the later launch runs on: ${laterErrors}`);
+    let seen = "no window";
+    await poll("the later launch's own window", async () => {
+      assert.equal(later.exitCode, null, `the later launch ended (${seen}): ${laterErrors}`);
+      const [window] = await visibleWindows(later.pid);
+      seen = window ? `a window named ${await windowName(window)}` : "no window";
+      return seen === "a window named second \u2014 Tessarel";
+    }, { timeout: 60_000 }).catch((error) => assert.fail(`${error.message}; ${seen}; ${error.cause?.message ?? ""} ${laterErrors}`));
     const laterEnded = exited(later);
     later.kill("SIGTERM");
     assert.deepEqual(await within("the later window's process to end", laterEnded, 15_000), { code: 0, signal: null });

@@ -151,6 +151,8 @@ constexpr std::array<std::pair<WindowOperation, Operation>, permissions::window_
          }},
         {WindowOperation::take_open_request,
          [](MainWindow& m) -> json {
+             // A window about to close takes nothing: the launch that asked opens its own.
+             if (m.close_allowed) return nullptr;
              auto folder = m.open_request.take();
              if (!folder) return nullptr;
              return *folder;
