@@ -186,3 +186,59 @@ test("the preview drawer shows, edits and saves files, and guards unsaved edits"
     });
   });
 });
+
+// Where each built line's text starts, how wide its number column is, and how wide the widest
+// number is in the view's own font.
+const NUMBER_COLUMN = `
+  const lines = [...document.querySelectorAll(".preview-code .line")];
+  const pre = document.querySelector(".preview-code pre");
+  const probe = document.createElement("span");
+  probe.textContent = arguments[0];
+  pre.append(probe);
+  const widest = probe.getBoundingClientRect().width;
+  probe.remove();
+  const textLeft = (line) => {
+    const range = document.createRange();
+    range.selectNodeContents(line);
+    return [...range.getClientRects()].reduce((left, rect) => Math.min(left, rect.left), Infinity);
+  };
+  return {
+    first: lines[0]?.textContent,
+    last: lines.at(-1)?.textContent,
+    textLefts: [...new Set(lines.map((line) => Math.round(textLeft(line) * 10) / 10))],
+    lineLeft: lines[0]?.getBoundingClientRect().left,
+    numberWidth: parseFloat(getComputedStyle(lines[0], "::before").width),
+    widest,
+  };
+`;
+
+test("line numbers of a 110,000-line file stay right-aligned in a column as wide as the last one", async (t) => {
+  const lineCount = 110_000;
+  // Two bytes a line keep the whole file under the preview cap.
+  const text = `${"x\n".repeat(lineCount - 1)}E`;
+  const root = await makeProject({ "long.txt": text });
+  t.after(() => removeTemp(root));
+  await withApp(t, async (app) => {
+    await workspaceMounted(app);
+    await openProject(app, root);
+    await doubleClick(app, row("long.txt"));
+    await drawerShows(app, "the file highlighted", (d) => d?.highlighted?.lines.length > 0, 90_000);
+    const top = await app.script(NUMBER_COLUMN, String(lineCount));
+    assert.equal(top.first, "x");
+
+    // Scrolled to the end once the whole file's markup has arrived (the first screen comes first).
+    let seen;
+    const bottom = await poll("the last lines built", async () => {
+      await app.script(`const body = document.querySelector(".code-preview-body"); body.scrollTop = body.scrollHeight;`);
+      seen = await app.script(NUMBER_COLUMN, String(lineCount));
+      return seen.last === "E" ? seen : undefined;
+    }, { timeout: 90_000, interval: 500 }).catch((error) => assert.fail(`${error.message}: ${JSON.stringify(seen)}`));
+    await app.screenshot("preview-line-numbers-6-digits");
+
+    for (const seen of [top, bottom]) {
+      assert.equal(seen.textLefts.length, 1, `every line's text starts at one place: ${JSON.stringify(seen)}`);
+      assert.ok(seen.numberWidth >= seen.widest - 0.5, `the column holds "${lineCount}": ${JSON.stringify(seen)}`);
+    }
+    assert.deepEqual(bottom.textLefts, top.textLefts, "the text does not move sideways as the numbers grow");
+  });
+});

@@ -1,12 +1,12 @@
 // The drawer that slides in over the right of the main layout to show one project file:
 // highlighted or plain, with its notices, and in the editor when the user edits it. The drawer owns
 // the draft, the dirty flag and the save flow; the workspace owns which file is shown and loads it.
-import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { Eye, FileCode, Maximize2, Minimize2, Pencil, RotateCcw, Save, X, type LucideIcon } from "lucide-react";
 import type { FilePreview, OpenMode, PreviewState } from "../shared/types";
 import { readFilePreview, writeFileText } from "../shell/projectCommands";
 import { highlight } from "./highlightClient";
-import { HighlightedCode } from "./HighlightedCode";
+import { HighlightedCode, LINE_NUMBER_COLUMNS } from "./HighlightedCode";
 import { languageForPath } from "./languages";
 import { PreviewNotice } from "./PreviewNotice";
 import {
@@ -14,6 +14,7 @@ import {
   changedOnDiskNotice,
   editButtonLabel,
   errorStatusText,
+  lineNumberColumns,
   longestLineOf,
   pendingStatusText,
   previewNotices,
@@ -153,6 +154,7 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   }, [file, isEditing]);
   const highlightedHtml = highlighted !== null && highlighted.file === file && !isEditing ? highlighted.html : null;
   const longestLine = useMemo(() => (fileText === null ? 0 : longestLineOf(fileText)), [fileText]);
+  const numberColumns = useMemo(() => (fileText === null ? 4 : lineNumberColumns(fileText)), [fileText]);
 
   // A save's answer counts only for the session that sent it; the "Saved" timer dies with the drawer.
   const sessionRef = useRef(current.key);
@@ -326,9 +328,10 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
                 />
               </Suspense>
             ) : highlightedHtml !== null ? (
-              <HighlightedCode markup={highlightedHtml} longestLine={longestLine} />
+              <HighlightedCode markup={highlightedHtml} longestLine={longestLine} numberColumns={numberColumns} />
             ) : (
-              <pre className="preview-plain-code">
+              // Indented by the number column, so the text stays put when the colours arrive.
+              <pre className="preview-plain-code" style={{ [LINE_NUMBER_COLUMNS]: numberColumns } as CSSProperties}>
                 <code>{file.content}</code>
               </pre>
             )}

@@ -26,14 +26,16 @@ describe("HighlightedCode", () => {
     vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
     const { container } = render(
       <div className="code-preview-body">
-        <HighlightedCode markup={markup(2_000)} longestLine={80} />
+        <HighlightedCode markup={markup(2_000)} longestLine={80} numberColumns={6} />
       </div>,
     );
     const body = container.querySelector(".code-preview-body") as HTMLElement;
     const code = container.querySelector("code") as HTMLElement;
     expect(shownLines(container)).toHaveLength(300);
     expect(shownLines(container)[0]).toBe("line 1");
-    expect(code.style.minWidth).toBe("calc(84ch + 42px)");
+    // The number column: six digits and 18 px of padding; the line's own 18 px on the right.
+    expect(code.style.minWidth).toBe("calc(86ch + 36px)");
+    expect((container.querySelector(".preview-code") as HTMLElement).style.getPropertyValue("--line-number-columns")).toBe("6");
 
     // jsdom has no layout: the body shows 160 px at 16 px a line, scrolled to line 1,000.
     Object.defineProperty(body, "clientHeight", { configurable: true, value: 160 });

@@ -18,7 +18,12 @@ export interface HighlightedCodeProps {
   markup: string;
   /** Characters in the file's longest line, so that the view keeps its width whichever lines are built. */
   longestLine?: number;
+  /** Digits of the line number column (the file's last line number, at least 4). */
+  numberColumns?: number;
 }
+
+/** The custom property that sizes the line number column, in digits. */
+export const LINE_NUMBER_COLUMNS = "--line-number-columns";
 
 /** The element whose scrolling moves the view: the drawer's body, else the nearest scrolling one. */
 function scrollerOf(host: HTMLElement): HTMLElement {
@@ -43,10 +48,16 @@ export function linesToBuild(
 }
 
 /** Keeps the lines in view built in code, following the scroller; returns the teardown. */
-function followScroll(split: MarkupLines, code: HTMLElement, scroller: HTMLElement, longestLine?: number): () => void {
+function followScroll(
+  split: MarkupLines,
+  code: HTMLElement,
+  scroller: HTMLElement,
+  longestLine: number | undefined,
+  numberColumns: number,
+): () => void {
   const count = split.lines.length;
-  // The line number's column (4ch, 10 px padding, 14 px margin) and the line's 18 px right padding.
-  if (longestLine !== undefined) code.style.minWidth = `calc(${longestLine + 4}ch + 42px)`;
+  // The line number's column (its digits and 18 px of padding) and the line's 18 px right padding.
+  if (longestLine !== undefined) code.style.minWidth = `calc(${longestLine + numberColumns}ch + 36px)`;
   let built = { start: 0, end: 0 };
   let lineHeight = DEFAULT_LINE_HEIGHT;
   let frame: number | undefined;
@@ -82,11 +93,12 @@ function followScroll(split: MarkupLines, code: HTMLElement, scroller: HTMLEleme
   };
 }
 
-export function HighlightedCode({ markup, longestLine }: HighlightedCodeProps) {
+export function HighlightedCode({ markup, longestLine, numberColumns = 4 }: HighlightedCodeProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const host = hostRef.current;
     if (!host) return undefined;
+    host.style.setProperty(LINE_NUMBER_COLUMNS, String(numberColumns));
     const split = splitMarkupLines(markup);
     if (!split || split.lines.length <= WHOLE_MARKUP_LINES) {
       // The highlighter escapes every character of the file; the markup is its own.
@@ -96,7 +108,7 @@ export function HighlightedCode({ markup, longestLine }: HighlightedCodeProps) {
     host.innerHTML = split.open + split.close;
     const code = host.querySelector("code");
     if (!code) return undefined;
-    return followScroll(split, code, scrollerOf(host), longestLine);
-  }, [markup, longestLine]);
+    return followScroll(split, code, scrollerOf(host), longestLine, numberColumns);
+  }, [markup, longestLine, numberColumns]);
   return <div className="preview-code" ref={hostRef} />;
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { FilePreview } from "../shared/types";
 import {
+  lineNumberColumns,
   longestLineOf,
   editButtonLabel,
   formatByteSize,
@@ -107,5 +108,17 @@ describe("longestLineOf", () => {
     ["a\u{1F600}b", 3],
   ])("%j is %i columns wide", (text, columns) => {
     expect(longestLineOf(text)).toBe(columns);
+  });
+});
+
+describe("lineNumberColumns", () => {
+  it.each<[string, string, number]>([
+    ["an empty file", "", 4],
+    ["9,999 lines", "x\n".repeat(9_998) + "x", 4],
+    ["10,000 lines", "x\n".repeat(9_999) + "x", 5],
+    ["100,000 lines, the last one empty", "x\n".repeat(99_999), 6],
+    ["1,000,000 lines", "\n".repeat(999_999), 7],
+  ])("%s need %i digits", (_, text, columns) => {
+    expect(lineNumberColumns(text)).toBe(columns);
   });
 });

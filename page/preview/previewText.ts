@@ -105,3 +105,13 @@ export function longestLineOf(text: string): number {
   }
   return Math.max(longest, column);
 }
+
+/**
+ * Digits the line number column is wide enough for: the text's last line number, and at least
+ * four, so that short files share one column width.
+ */
+export function lineNumberColumns(text: string): number {
+  let lines = 1;
+  for (let i = text.indexOf("\n"); i >= 0; i = text.indexOf("\n", i + 1)) lines += 1;
+  return Math.max(4, String(lines).length);
+}
