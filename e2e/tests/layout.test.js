@@ -133,3 +133,62 @@ test("the workspace at every window size, flat and glass", async (t) => {
     assert.deepEqual(faults, []);
   });
 });
+
+// Does one action in the page and, as soon as its message shows, measures the message against the
+// control that caused it (both brought into view first). Done in one script, so that the message
+// is measured before it clears itself whatever the machine's speed.
+const ACT_AND_MEASURE = `
+  const [action, done] = arguments;
+  const acts = {
+    copyPaths: [".copy-controls .primary-button", ".copy-controls .copy-status", () =>
+      document.querySelector(".copy-controls .primary-button").click()],
+    saveGroup: [".path-group-form", ".path-group-status", () =>
+      document.querySelector(".path-group-save-button").click()],
+    copyRelativePath: [".tree-panel", ".tree-status", () => {
+      const row = document.querySelector('.tree-node-main[title="README.md"]');
+      const r = row.getBoundingClientRect();
+      row.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: r.left + 20, clientY: r.top + 5 }));
+      const item = () => [...document.querySelectorAll('[role="menuitem"]')].find((i) => i.textContent.includes("Copy relative path"));
+      const choose = () => item() ? item().click() : requestAnimationFrame(choose);
+      choose();
+    }],
+  };
+  const [controlSelector, statusSelector, act] = acts[action];
+  const before = document.querySelector(statusSelector)?.textContent ?? "";
+  act();
+  const box = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+  const measure = () => {
+    const status = document.querySelector(statusSelector);
+    if (!status || status.textContent === "" || status.textContent === before) return requestAnimationFrame(measure);
+    status.scrollIntoView({ block: "nearest" });
+    const control = document.querySelector(controlSelector);
+    done({ text: status.textContent, status: box(status), control: box(control), window: [innerWidth, innerHeight] });
+  };
+  requestAnimationFrame(measure);
+`;
+
+test("a success message shows next to the control that caused it, at the smallest and the default size", async (t) => {
+  const root = await makeProject(PROJECT);
+  await withApp(t, async (app) => {
+    await workspaceMounted(app);
+    await openProject(app, root);
+    await click(app, css('[aria-label="Select README.md"]'));
+    const faults = [];
+    for (const [width, height] of [[760, 520], [1100, 720]]) {
+      const size = `${width}x${height}`;
+      await resize(app, width, height);
+      for (const action of ["copyPaths", "saveGroup", "copyRelativePath"]) {
+        if (action === "saveGroup") await typeInto(app, css(".path-group-form input"), `Group ${size}`);
+        const m = await app.asyncScript(ACT_AND_MEASURE, action);
+        const { status: s, control: c } = m;
+        const inWindow = s.left >= 0 && s.top >= 0 && s.right <= m.window[0] + 0.5 && s.bottom <= m.window[1] + 0.5;
+        const beside = action === "copyRelativePath"
+          ? s.left >= c.left && s.right <= c.right && s.top >= c.top && s.bottom <= c.bottom // over the tree's foot
+          : s.top >= c.bottom - 0.5 && s.top - c.bottom <= 16 && s.left < c.right && s.right > c.left; // just beneath
+        if (!inWindow || !beside) faults.push(`${size} ${action}: ${JSON.stringify(m)}`);
+      }
+      await app.screenshot(`layout-messages-${size}`);
+    }
+    assert.deepEqual(faults, []);
+  });
+});

@@ -6,6 +6,8 @@ import type { PathGroup } from "./pathGroups";
 
 export interface PathGroupsSectionProps {
   pathGroups: readonly PathGroup[];
+  /** The message about the last group saved or added here. */
+  status?: string | null;
   canSavePathGroup: boolean;
   onSavePathGroup: (name: string) => void;
   onApplyPathGroup: (group: PathGroup) => void;
@@ -88,6 +90,9 @@ export function PathGroupsSection(props: PathGroupsSectionProps) {
           <BookmarkPlus size={16} aria-hidden="true" />
         </button>
       </form>
+      <div className="path-group-status" role="status" aria-live="polite">
+        {props.status}
+      </div>
       {pathGroups.length === 0 ? (
         <div className="path-group-list">
           <div className="inline-empty compact">No path groups saved.</div>

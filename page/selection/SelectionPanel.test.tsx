@@ -6,6 +6,10 @@ import type { InsertRequest } from "./insertRequest";
 import { PATH_DRAG_TYPE } from "./pathDragData";
 import { SelectionPanel, type SelectionPanelProps } from "./SelectionPanel";
 
+/** The status line beneath Copy Paths. */
+const copyStatusLine = () =>
+  within(screen.getByRole("button", { name: "Copy Paths" }).parentElement as HTMLElement).getByRole("status");
+
 const appTs: SelectedPath = { name: "app.ts", relativePath: "src/app.ts", absolutePath: "/p/src/app.ts", isDirectory: false };
 const docs: SelectedPath = { name: "docs", relativePath: "docs", absolutePath: "/p/docs", isDirectory: true };
 
@@ -38,7 +42,7 @@ describe("SelectionPanel", () => {
     expect(screen.getByText("Selection is empty.")).toHaveClass("inline-empty");
     expect(screen.getByRole("button", { name: "Clear selection" })).toBeDisabled();
     expect(screen.getByRole("button", { name: "Copy Paths" })).toBeDisabled();
-    expect(screen.getByRole("status")).toHaveTextContent("Select paths to copy");
+    expect(copyStatusLine()).toHaveTextContent("Select paths to copy");
   });
 
   it("lists the paths in order with their buttons", async () => {
@@ -66,7 +70,7 @@ describe("SelectionPanel", () => {
   ] as const)("counts %o and shows the status %s", (paths, copyStatus, count, status) => {
     renderPanel({ paths: [...paths], copyStatus });
     expect(screen.getByText(count)).toBeInTheDocument();
-    expect(screen.getByRole("status")).toHaveTextContent(status);
+    expect(copyStatusLine()).toHaveTextContent(status);
   });
 
   it("offers the formats in order and reports a new choice", async () => {

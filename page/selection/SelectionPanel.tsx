@@ -18,7 +18,10 @@ export interface SelectionPanelProps {
   paths: readonly SelectedPath[];
   pathGroups: readonly PathGroup[];
   format: CopyFormat;
+  /** The message about the last Copy Paths, shown beneath it. */
   copyStatus: string | null;
+  /** The message about the last path group saved or added from the list, shown in that section. */
+  pathGroupStatus?: string | null;
   canSavePathGroup: boolean;
   onFormatChange: (format: CopyFormat) => void;
   onCopy: () => void;
@@ -164,6 +167,7 @@ export function SelectionPanel(props: SelectionPanelProps) {
       </div>
       <PathGroupsSection
         pathGroups={props.pathGroups}
+        status={props.pathGroupStatus ?? null}
         canSavePathGroup={props.canSavePathGroup}
         onSavePathGroup={props.onSavePathGroup}
         onApplyPathGroup={props.onApplyPathGroup}

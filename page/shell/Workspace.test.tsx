@@ -393,6 +393,49 @@ describe("copying", () => {
     await userEvent.click(screen.getByRole("button", { name: "Remove Read me path group" }));
     expect(stored()).toEqual([]);
   });
+
+  it("shows each message next to the control that caused it, and clears a success after 2500 ms", async () => {
+    render(<Workspace />);
+    await openProject();
+    const groupsSection = screen.getByRole("textbox", { name: "Path group name" }).closest("section") as HTMLElement;
+    const copyControls = screen.getByRole("button", { name: "Copy Paths" }).parentElement as HTMLElement;
+    const treePanel = screen.getByRole("region", { name: "Project tree" }).closest(".tree-panel") as HTMLElement;
+    const shown = () => ({
+      copy: within(copyControls).getByRole("status").textContent,
+      groups: within(groupsSection).getByRole("status").textContent,
+      tree: treePanel.querySelector(".tree-status[role=status]")?.textContent,
+    });
+
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.type(screen.getByRole("textbox", { name: "Path group name" }), "Docs{Enter}");
+    expect(shown()).toEqual({ copy: "Ready to copy", groups: "Saved Docs group", tree: "" });
+
+    await userEvent.click(screen.getByRole("button", { name: "Copy Paths" }));
+    expect(shown()).toEqual({ copy: "Copied 1 path", groups: "", tree: "" });
+
+    await userEvent.click(screen.getByRole("button", { name: "Clear selection" }));
+    await userEvent.type(screen.getByPlaceholderText("Find paths or groups"), "docs");
+    await userEvent.click(screen.getByTitle("Add Docs path group"));
+    expect(shown()).toEqual({ copy: "Ready to copy", groups: "", tree: "Added Docs group" });
+
+    await userEvent.click(screen.getByRole("button", { name: "Add Docs group to selection" }));
+    expect(shown()).toEqual({ copy: "Ready to copy", groups: "Added Docs group", tree: "" });
+
+    await userEvent.clear(screen.getByPlaceholderText("Find paths or groups"));
+    const readme = screen.getByRole("checkbox", { name: "Select README.md" }).closest(".tree-row") as HTMLElement;
+    fireEvent.contextMenu(readme, { clientX: 40, clientY: 60 });
+    vi.useFakeTimers({ toFake: ["setTimeout"] });
+    await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: "Copy relative path" })));
+    expect(shown()).toEqual({ copy: "Ready to copy", groups: "", tree: "Copied relative path" });
+    await act(async () => vi.advanceTimersByTime(2500));
+    expect(shown()).toEqual({ copy: "Ready to copy", groups: "", tree: "" });
+
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Add Docs group to selection" })));
+    await act(async () => vi.advanceTimersByTime(2499));
+    expect(shown().groups).toBe("Added Docs group");
+    await act(async () => vi.advanceTimersByTime(1));
+    expect(shown().groups).toBe("");
+  });
 });
 
 describe("the node context menu and previews", () => {

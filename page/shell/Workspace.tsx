@@ -10,7 +10,7 @@ import { builtinPlugins } from "../settings/plugins";
 import { SettingsDialog } from "../settings/SettingsDialog";
 import { TitleBar } from "./TitleBar";
 import { useWorkspace } from "./useWorkspace";
-import { canAddScope, canRemoveScope, canSavePathGroup, hasProject } from "./workspaceState";
+import { canAddScope, canRemoveScope, canSavePathGroup, hasProject, statusAt } from "./workspaceState";
 
 // Loaded the first time a file is previewed; nothing stands in its place until then.
 const CodePreviewDrawer = lazy(() => import("../preview/CodePreviewDrawer"));
@@ -77,17 +77,22 @@ export function Workspace() {
             selectedPaths={state.selectedPaths}
             onToggleExpand={actions.toggleExpand}
             onToggleSelect={actions.toggleSelect}
-            onApplyPathGroup={actions.applyPathGroup}
+            onApplyPathGroup={actions.applyFoundPathGroup}
             onPreviewFile={actions.previewFile}
             onOpenContextMenu={actions.openContextMenu}
             onOpenProject={actions.openProject}
           />
+          {/* What the tree's own actions did (a path copied from its menu, a group added from the search). */}
+          <div className="tree-status" role="status" aria-live="polite">
+            {statusAt(state, "tree")}
+          </div>
         </section>
         <SelectionPanel
           paths={state.selectedPaths}
           pathGroups={state.pathGroups}
           format={state.format}
-          copyStatus={state.copyStatus}
+          copyStatus={statusAt(state, "copyPaths")}
+          pathGroupStatus={statusAt(state, "pathGroups")}
           canSavePathGroup={canSavePathGroup(state)}
           onFormatChange={actions.changeFormat}
           onCopy={actions.copyPaths}

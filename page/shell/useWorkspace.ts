@@ -27,6 +27,7 @@ import {
   storageWriteOf,
   type LoadedProject,
   type OpenMode,
+  type StatusPlace,
   type StorageWrite,
   type WorkspaceEvent,
   type WorkspaceState,
@@ -105,7 +106,10 @@ export interface WorkspaceActions {
   changeFormat(format: CopyFormat): void;
   copyPaths(): Promise<void>;
   savePathGroup(name: string): void;
-  applyPathGroup(group: PathGroup): void;
+  /** Adds the group's paths to the selection; `place` is where it was chosen (the groups list by default). */
+  applyPathGroup(group: PathGroup, place?: StatusPlace): void;
+  /** A path group chosen among the search results in the tree. */
+  applyFoundPathGroup(group: PathGroup): void;
   removePathGroup(id: string): void;
   previewFile(node: ProjectNode, mode?: OpenMode): Promise<void>;
   /** Reads the shown file again and shows it in `mode`; with `askFirst`, asks before edits are dropped. */
@@ -129,10 +133,14 @@ function createActions(
   getState: () => WorkspaceState,
   dispatch: (event: WorkspaceEvent) => WorkspaceState,
 ): WorkspaceActions {
-  /** Shows a copy success message and clears it later if it is still the one shown. */
-  const showCopied = (text: string) => {
-    dispatch({ type: "copyStatusSet", text });
-    window.setTimeout(() => dispatch({ type: "copyStatusExpired", text }), STATUS_CLEAR_MS);
+  /** Clears a success message later if it is still the one shown. */
+  const expireStatus = (text: string | null) => {
+    if (text !== null) window.setTimeout(() => dispatch({ type: "copyStatusExpired", text }), STATUS_CLEAR_MS);
+  };
+  /** Shows a copy success message next to `place`'s controls, and clears it later. */
+  const showCopied = (text: string, place: StatusPlace = "copyPaths") => {
+    dispatch({ type: "copyStatusSet", text, place });
+    expireStatus(text);
   };
 
   /** True when nothing unsaved would be lost, or the user agrees to lose it. */
@@ -250,8 +258,17 @@ function createActions(
         dispatch({ type: "copyStatusSet", text: MESSAGES.copyPathsFailed });
       }
     },
-    savePathGroup: (name) => dispatch({ type: "pathGroupSaved", name }),
-    applyPathGroup: (group) => dispatch({ type: "pathGroupApplied", group }),
+    savePathGroup(name) {
+      const before = getState().pathGroups;
+      const after = dispatch({ type: "pathGroupSaved", name });
+      if (after.pathGroups !== before) expireStatus(after.copyStatus);
+    },
+    applyPathGroup(group, place) {
+      expireStatus(dispatch({ type: "pathGroupApplied", group, ...(place ? { place } : {}) }).copyStatus);
+    },
+    applyFoundPathGroup(group) {
+      expireStatus(dispatch({ type: "pathGroupApplied", group, place: "tree" }).copyStatus);
+    },
     removePathGroup: (id) => dispatch({ type: "pathGroupRemoved", id }),
     previewFile,
     reloadPreview,
@@ -273,10 +290,10 @@ function createActions(
       dispatch({ type: "contextMenuClosed" });
       try {
         await writeClipboardText(node.relativePath);
-        showCopied(MESSAGES.copiedRelativePath);
+        showCopied(MESSAGES.copiedRelativePath, "tree");
       } catch (failure) {
         console.error(`Could not copy ${node.relativePath}:`, failure);
-        dispatch({ type: "copyStatusSet", text: MESSAGES.copyPathFailed });
+        dispatch({ type: "copyStatusSet", text: MESSAGES.copyPathFailed, place: "tree" });
       }
     },
     openNode(node) {

@@ -49,6 +49,12 @@ export interface ScanState {
   readonly entries: number | null;
 }
 
+/**
+ * The controls a status message can report on: Copy Paths, the path group form and list, and the
+ * tree (its context menu's copy, a path group added from the search results).
+ */
+export type StatusPlace = "copyPaths" | "pathGroups" | "tree";
+
 export interface WorkspaceState {
   readonly isNativeRuntime: boolean;
   /** The open project's folder; a project is open exactly while this is set. */
@@ -66,6 +72,8 @@ export interface WorkspaceState {
   readonly errorMessage: string | null;
   readonly noticeMessage: string | null;
   readonly copyStatus: string | null;
+  /** Where the status shows: next to the control whose action it reports. */
+  readonly statusPlace: StatusPlace;
   readonly isLoading: boolean;
   /** The tree scan under way, once the folder is chosen; null while the picker is open. */
   readonly scan: ScanState | null;
@@ -126,6 +134,7 @@ export function createInitialState({ isNativeRuntime, appSettings, pluginSetting
     errorMessage: null,
     noticeMessage: null,
     copyStatus: null,
+    statusPlace: "copyPaths",
     isLoading: false,
     scan: null,
     preview: null,
@@ -172,10 +181,10 @@ export type WorkspaceEvent =
   | { readonly type: "selectionRemoved"; readonly relativePath: string }
   | { readonly type: "selectionCleared" }
   | { readonly type: "formatChanged"; readonly format: CopyFormat }
-  | { readonly type: "copyStatusSet"; readonly text: string | null }
+  | { readonly type: "copyStatusSet"; readonly text: string | null; readonly place?: StatusPlace }
   | { readonly type: "copyStatusExpired"; readonly text: string }
   | { readonly type: "pathGroupSaved"; readonly name: string }
-  | { readonly type: "pathGroupApplied"; readonly group: PathGroup }
+  | { readonly type: "pathGroupApplied"; readonly group: PathGroup; readonly place?: StatusPlace }
   | { readonly type: "pathGroupRemoved"; readonly id: string }
   | { readonly type: "previewRequested"; readonly node: ProjectNode; readonly mode: OpenMode }
   | { readonly type: "previewReloadRequested"; readonly mode: OpenMode }
@@ -211,6 +220,10 @@ export const canSavePathGroup = (state: WorkspaceState): boolean =>
   hasProject(state) && state.selectedPaths.length > 0;
 
 // ---- Derived values ----
+
+/** The status message to show next to `place`'s controls, if the last one reported on them. */
+export const statusAt = (state: WorkspaceState, place: StatusPlace): string | null =>
+  state.statusPlace === place ? state.copyStatus : null;
 
 /** The project's display name: the last non-empty piece of the root, separators "/" or "\". */
 export function projectNameFromRoot(root: string): string {
@@ -416,23 +429,25 @@ const handlers: Handlers = {
   }),
   selectionCleared: (s) => ({ ...s, selectedPaths: [], copyStatus: null }),
   formatChanged: (s, e) => ({ ...s, format: e.format }),
-  copyStatusSet: (s, e) => ({ ...s, copyStatus: e.text }),
+  copyStatusSet: (s, e) => ({ ...s, copyStatus: e.text, statusPlace: e.place ?? "copyPaths" }),
   copyStatusExpired: (s, e) => (s.copyStatus === e.text ? { ...s, copyStatus: null } : s),
 
   pathGroupSaved: (s, e) => {
     if (!canSavePathGroup(s)) return s;
     const name = e.name.trim();
-    if (name === "") return { ...s, copyStatus: MESSAGES.nameGroupFirst };
+    if (name === "") return { ...s, copyStatus: MESSAGES.nameGroupFirst, statusPlace: "pathGroups" };
     return {
       ...s,
       pathGroups: upsertPathGroup(s.pathGroups, name, s.selectedPaths),
       copyStatus: savedGroupMessage(name),
+      statusPlace: "pathGroups",
     };
   },
   pathGroupApplied: (s, e) => ({
     ...s,
     selectedPaths: applyPathGroup(s.selectedPaths, e.group),
     copyStatus: addedGroupMessage(e.group.name),
+    statusPlace: e.place ?? "pathGroups",
   }),
   pathGroupRemoved: (s, e) =>
     hasProject(s) ? { ...s, pathGroups: removePathGroup(s.pathGroups, e.id), copyStatus: null } : s,
