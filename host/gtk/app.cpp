@@ -175,6 +175,15 @@ void on_later_launch(GApplication* application, Instance& instance,
 constexpr std::chrono::seconds kEndingLimit{60};
 
 
+// A launch that is not the instance leaves the bus: GApplication does that only at the end of
+// g_application_run, which here sends the running instance a plain activation (it comes to the
+// front, as it has already).
+void leave_bus(GtkApplication* application) {
+    std::string program(config::package_name);
+    char* argv[] = {program.data(), nullptr};
+    g_application_run(G_APPLICATION(application), 1, argv);
+}
+
 // One try at running: as the instance itself (its status once the window has closed), or as a
 // later launch that the running instance served (0). Nothing when the running instance could
 // not serve it and has ended since: the caller tries again. With `may_retry` false, a launch that
@@ -220,7 +229,9 @@ std::optional<int> run_instance(const InstancePlan& plan, const LaunchOptions& o
         // instance and ends once it is served.
         std::optional<std::string> folder;
         if (options.folder) folder = options.folder->string();
-        if (hand_over(bus, plan.application_id, folder) == HandOver::served) return 0;
+        const HandOver handed = hand_over(bus, plan.application_id, folder);
+        leave_bus(application.get());
+        if (handed == HandOver::served) return 0;
         if (may_retry && wait_until_ended(bus, plan.application_id, kEndingLimit)) {
             return std::nullopt;
         }
