@@ -53,6 +53,9 @@ const SNAPSHOT = `
     selection: all(".selected-item .selected-path-button").map((b) => b.textContent),
     selectionCount: text(".panel-heading p"),
     status: text(".copy-status"),
+    // Messages shown beside the path group form, and over the foot of the tree.
+    groupStatus: text(".path-group-status"),
+    treeStatus: text(".tree-status"),
     format: $(".copy-controls select")?.value ?? null,
     groupCount: text(".path-groups-heading span"),
     groups: all(".path-group-item .path-group-button").map(lines),

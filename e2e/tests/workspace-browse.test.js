@@ -170,7 +170,7 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       await click(app, tick("docs/guide.md"));
       await click(app, tick("README.md"));
       await typeInto(app, css('[aria-label="Path group name"]'), "Docs bundle" + Key.ENTER);
-      await pageShows(app, "the group saved", (s) => s.status === "Saved Docs bundle group");
+      await pageShows(app, "the group saved", (s) => s.groupStatus === "Saved Docs bundle group");
       await click(app, labelled("Clear selection"));
 
       await typeInto(app, search, "GUIDE");
@@ -182,7 +182,7 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
 
       // A group result adds its paths; a folder result is selected by a click, not expanded.
       await click(app, css(".path-group-result-row"));
-      page = await pageShows(app, "the group applied", (s) => s.status === "Added Docs bundle group");
+      page = await pageShows(app, "the group applied", (s) => s.treeStatus === "Added Docs bundle group");
       assert.deepEqual(page.selection, ["docs/guide.md", "README.md"]);
       assert.deepEqual(page.results, ["docs/guide.md [x]"]);
       await typeInto(app, search, "src");
@@ -256,12 +256,12 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       assert.deepEqual(page.selection, [], "a right click selects nothing");
       await click(app, buttonText("Copy relative path"));
       await clipboardHolds("README.md");
-      page = await pageShows(app, "the copy status", (s) => s.status === "Copied relative path");
+      page = await pageShows(app, "the copy status", (s) => s.treeStatus === "Copied relative path");
       assert.equal(page.menu, null);
       await app.script(REFUSE_CLIPBOARD);
       await rightClick(app, row("docs"));
       await click(app, buttonText("Copy relative path"));
-      await pageShows(app, "the refusal", (s) => s.status === "Could not copy path" && s.menu === null);
+      await pageShows(app, "the refusal", (s) => s.treeStatus === "Could not copy path" && s.menu === null);
       await app.script(ALLOW_CLIPBOARD);
       assert.equal(await clipboardText(), "README.md");
 

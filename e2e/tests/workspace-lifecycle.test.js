@@ -119,7 +119,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
       await click(app, labelled("Select README.md"));
       await click(app, labelled("Select src/app.ts"));
       await typeInto(app, labelled("Path group name"), "  Api    routes " + Key.ENTER);
-      page = await pageShows(app, "the group saved", (s) => s.status === "Saved Api    routes group");
+      page = await pageShows(app, "the group saved", (s) => s.groupStatus === "Saved Api    routes group");
       assert.deepEqual(page.groups, ["Api routes | 2 paths"]);
       const [group] = await stored(app, groupsKey(root));
       assert.deepEqual(
@@ -142,7 +142,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
       );
 
       await click(app, labelled("Add Api routes group to selection"));
-      page = await pageShows(app, "the group applied", (s) => s.status === "Added Api routes group");
+      page = await pageShows(app, "the group applied", (s) => s.groupStatus === "Added Api routes group");
       assert.deepEqual(page.selection, ["README.md", "src/app.ts"]);
       await click(app, labelled("Remove Api routes path group"));
       page = await pageShows(app, "the group removed", (s) => s.groupsEmpty !== null);
