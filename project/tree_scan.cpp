@@ -423,7 +423,8 @@ std::expected<ProjectTree, std::string> read_project_tree(std::string_view root_
     if (auto valid = validate_project_root(root_path); !valid)
         return std::unexpected(valid.error());
     const unsigned threads = thread_count(options);
-    const auto rules = FolderRules::for_project(root_path, options.ignore_rules);
+    const auto rules =
+        options.root_rules ? options.root_rules : FolderRules::for_project(root_path, options.ignore_rules);
     auto tree = Walk(root_path, rules, options, max_thread_count(options, threads))
                     .run(root_path, threads);
     const auto cancelled = [&] {

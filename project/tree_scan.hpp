@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ struct ScanOptions {
     // How many levels of folders are listed: 1 lists only the root's entries and leaves its
     // sub-folders unlisted (TreeFolder::listed false). 0 lists every level.
     unsigned depth = 0;
+    // The rules for the root's own entries when the root is a folder of a project listed again
+    // on its own (FolderRules::for_sub_folder); unset, they are worked out from the root itself.
+    std::shared_ptr<const FolderRules> root_rules{};
 };
 
 std::expected<ProjectTree, std::string> read_project_tree(std::string_view root_path,

@@ -88,6 +88,7 @@ void for_each_folder(const ProjectTree& tree, const std::string& prefix,
 // What a burst touched, gathered until it settles.
 struct Burst {
     std::set<std::string, ShallowFirst> changed;  // folders whose entries changed
+    std::set<std::string, ShallowFirst> rules_changed;  // folders whose .gitignore changed
     std::set<std::string> modified;               // files written or replaced
     bool any = false;
     Clock::time_point first;
@@ -106,6 +107,7 @@ struct TreeWatch::State {
     std::map<std::string, int> watch_of;           // folder → watch
     std::atomic<std::size_t> watched{0};
     bool limit_reached = false;
+    bool root_gone = false;
     Burst burst;
     std::thread thread;
 
@@ -123,7 +125,9 @@ struct TreeWatch::State {
             limit_reached = true;
             return;
         }
-        const int wd = inotify_add_watch(inotify.get(), absolute(relative).c_str(), kFolderMask);
+        // The root's own watch also says when the project folder itself goes away.
+        const std::uint32_t mask = relative.empty() ? kFolderMask | IN_DELETE_SELF | IN_MOVE_SELF : kFolderMask;
+        const int wd = inotify_add_watch(inotify.get(), absolute(relative).c_str(), mask);
         if (wd < 0) {
             if (errno == ENOSPC) limit_reached = true;
             return;
@@ -167,6 +171,10 @@ struct TreeWatch::State {
         const auto known = path_of.find(event.wd);
         if (known == path_of.end()) return;
         const std::string folder = known->second;
+        if (folder.empty() && (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF))) {
+            root_gone = true;
+            return;
+        }
         if (event.mask & IN_IGNORED) {
             if (auto it = watch_of.find(folder); it != watch_of.end() && it->second == event.wd) {
                 watch_of.erase(it);
@@ -189,14 +197,26 @@ struct TreeWatch::State {
         if (event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) {
             burst.changed.insert(folder);
         }
+        // New ignore rules may show or hide anything below their folder.
+        if (options.scan.ignore_rules == IgnoreRules::git && std::string_view(event.name) == ".gitignore" &&
+            (event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE))) {
+            burst.rules_changed.insert(folder);
+        }
         if (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) burst.modified.insert(child);
     }
 
-    // Lists one folder again, one level, with the full scan's rules.
-    std::optional<ProjectTree> list_folder(const std::string& relative, unsigned depth) const {
+    // Lists one folder again (`depth` levels, 0 for all) with the full scan's rules: those of
+    // the project root carried down to the folder, so that a folder below an ignored one shows
+    // only what Git tracks there, as in the full scan. Nothing when the folder is gone or the
+    // rules now leave it out (its parent's listing says so).
+    std::optional<ProjectTree> list_folder(const std::shared_ptr<const FolderRules>& root_rules,
+                                           const std::string& relative, unsigned depth) const {
         ScanOptions scan = options.scan;
         scan.threads = 1;
         scan.depth = depth;
+        scan.root_rules = relative.empty() ? root_rules
+                                           : FolderRules::for_sub_folder(root_rules, root, relative);
+        if (!scan.root_rules) return std::nullopt;
         auto listing = read_project_tree(absolute(relative), scan);
         if (!listing) return std::nullopt;  // gone: its parent's listing says so
         listing->root_path = root;
@@ -205,12 +225,17 @@ struct TreeWatch::State {
 
     TreeChange settle() {
         TreeChange change;
-        std::set<std::string, ShallowFirst> fresh;
+        // Read once for the whole burst: Git's index and the ignore files as they are now.
+        const auto root_rules = burst.changed.empty() && burst.rules_changed.empty()
+                                    ? nullptr
+                                    : FolderRules::for_project(root, options.scan.ignore_rules);
+        // Folders listed whole: new ones (no watch yet) and those under changed ignore rules.
+        std::set<std::string, ShallowFirst> fresh = std::move(burst.rules_changed);
         for (const auto& folder : burst.changed) {
             bool inside_fresh = false;
             for (const auto& f : fresh) inside_fresh = inside_fresh || is_within_folder(f, folder);
             if (inside_fresh) continue;
-            auto listing = list_folder(folder, 1);
+            auto listing = list_folder(root_rules, folder, 1);
             if (!listing) continue;
             // Sub-folders without a watch are new here (created, moved in, readable again):
             // their whole subtree is listed.
@@ -222,9 +247,14 @@ struct TreeWatch::State {
             }
             change.folders.push_back({folder, std::move(*listing)});
         }
+        std::vector<std::string> whole;  // shallow first, so a folder's parent comes before it
         for (const auto& folder : fresh) {
-            auto listing = list_folder(folder, 0);
+            if (std::ranges::any_of(whole, [&](const std::string& w) { return is_within_folder(w, folder); })) {
+                continue;
+            }
+            auto listing = list_folder(root_rules, folder, 0);
             if (!listing) continue;
+            whole.push_back(folder);
             for_each_folder(*listing, folder, [&](const std::string& path) { watch(path); });
             change.folders.push_back({folder, std::move(*listing)});
         }
@@ -270,13 +300,13 @@ struct TreeWatch::State {
             if (fds[1].revents != 0) return;
             if ((fds[0].revents & POLLIN) && !read_events()) return;
             if (burst.any && Clock::now() >= due()) {
-                TreeChange change = settle();
-                change.stopped = limit_reached;
+                TreeChange change = root_gone ? TreeChange{.root_gone = true} : settle();
+                change.stopped = limit_reached && !root_gone;
                 if (!change.folders.empty() || !change.modified.empty() ||
-                    change.many_modified || change.stopped) {
+                    change.many_modified || change.stopped || change.root_gone) {
                     listener(std::move(change));
                 }
-                if (limit_reached) return;
+                if (limit_reached || root_gone) return;
             }
         }
     }

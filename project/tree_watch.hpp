@@ -32,6 +32,9 @@ struct TreeChange {
     bool many_modified = false;
     // Set once, on the last change: watching stopped (the system's watch limit was reached).
     bool stopped = false;
+    // Set once, on the last change: the project folder itself was deleted or moved away, so the
+    // tree no longer stands for anything on disk.
+    bool root_gone = false;
 };
 
 inline constexpr std::size_t kModifiedLimit = 256;

@@ -145,6 +145,10 @@ std::string live_updates_stopped_json(std::string_view root) {
     return R"({"type":"liveUpdatesStopped","root":)" + json_string(root) + "}";
 }
 
+std::string project_gone_json(std::string_view root) {
+    return R"({"type":"projectGone","root":)" + json_string(root) + "}";
+}
+
 std::string file_preview_json(const project::FilePreview& preview) {
     const nlohmann::ordered_json record = {
         {"relativePath", preview.relative_path},

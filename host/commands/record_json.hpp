@@ -24,6 +24,8 @@ std::string tree_change_json(std::string_view root, const project::TreeChange& c
 
 // The host event that says watching stopped: {"type":"liveUpdatesStopped","root"}.
 std::string live_updates_stopped_json(std::string_view root);
+// The page's notice that the project folder itself is gone from disk.
+std::string project_gone_json(std::string_view root);
 
 std::string file_preview_json(const project::FilePreview& preview);
 

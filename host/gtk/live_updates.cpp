@@ -84,6 +84,7 @@ TreeScanned LiveUpdates::on_tree_scanned() {
                 post(owner, generation, tree_change_json(root_text, change));
             }
             if (change.stopped) post(owner, generation, live_updates_stopped_json(root_text));
+            if (change.root_gone) post(owner, generation, project_gone_json(root_text));
         };
         auto started = project::TreeWatch::start(root, tree, {.scan = options}, listener);
         if (!started) {

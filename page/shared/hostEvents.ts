@@ -28,7 +28,9 @@ export type HostEvent =
       readonly modified: readonly string[];
       readonly manyModified: boolean;
     }
-  | { readonly type: "liveUpdatesStopped"; readonly root: string };
+  | { readonly type: "liveUpdatesStopped"; readonly root: string }
+  /** The project folder itself was deleted or moved away; watching has ended. */
+  | { readonly type: "projectGone"; readonly root: string };
 
 function isListedNode(value: unknown): value is HostListedNode {
   return (
@@ -69,7 +71,9 @@ export function parseHostEvent(text: unknown): HostEvent | null {
     return null;
   }
   if (!isRecord(value) || typeof value.root !== "string") return null;
-  if (value.type === "liveUpdatesStopped") return { type: "liveUpdatesStopped", root: value.root };
+  if (value.type === "liveUpdatesStopped" || value.type === "projectGone") {
+    return { type: value.type, root: value.root };
+  }
   if (
     value.type === "treeChanged" &&
     Array.isArray(value.listings) &&

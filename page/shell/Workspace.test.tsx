@@ -561,6 +561,11 @@ describe("following the disk", () => {
     expect(
       await screen.findByText("Live updates are off for this project: too many folders to watch. Use Refresh."),
     ).toHaveClass("notice-banner");
+
+    hostEvent({ type: "projectGone", root: "/p" });
+    expect(
+      await screen.findByText("This project folder no longer exists on disk. The tree shows it as it was."),
+    ).toHaveClass("notice-banner");
   });
 });
 

@@ -244,8 +244,8 @@ function createActions(
 
   return {
     async receiveHostEvent(event) {
-      if (event.type === "liveUpdatesStopped") {
-        dispatch({ type: "liveUpdatesStopped", root: event.root });
+      if (event.type === "liveUpdatesStopped" || event.type === "projectGone") {
+        dispatch({ type: event.type, root: event.root });
         return;
       }
       const after = dispatch({ type: "treeChanged", root: event.root, listings: event.listings });

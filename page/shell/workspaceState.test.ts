@@ -286,9 +286,15 @@ describe("refresh and live changes", () => {
     expect(gone).toMatchObject({ tree: [README], activeScopePath: "", selectedPaths: before.selectedPaths });
   });
 
-  it("shows the watch-limit notice for the open project only", () => {
-    expect(apply(opened(), { type: "liveUpdatesStopped", root: "/p" }).noticeMessage).toBe(MESSAGES.liveUpdatesOff);
-    expect(apply(opened(), { type: "liveUpdatesStopped", root: "/q" }).noticeMessage).toBeNull();
+  it.each([
+    ["liveUpdatesStopped", MESSAGES.liveUpdatesOff],
+    ["projectGone", MESSAGES.projectGone],
+  ] as const)("shows the %s notice for the open project only, until a refresh", (type, message) => {
+    const noticed = apply(opened(), { type, root: "/p" });
+    expect(noticed.noticeMessage).toBe(message);
+    expect(apply(opened(), { type, root: "/q" }).noticeMessage).toBeNull();
+    const refreshed = apply(noticed, { type: "projectRefreshed", root: "/p", nodes: [README] });
+    expect(refreshed).toMatchObject({ noticeMessage: null, tree: [README] });
   });
 });
 

@@ -113,6 +113,7 @@ export const MESSAGES = {
   copyPathFailed: "Could not copy path",
   nameGroupFirst: "Name the group first",
   liveUpdatesOff: "Live updates are off for this project: too many folders to watch. Use Refresh.",
+  projectGone: "This project folder no longer exists on disk. The tree shows it as it was.",
 } as const;
 
 export const copiedPathsMessage = (count: number): string =>
@@ -189,6 +190,7 @@ export type WorkspaceEvent =
   | { readonly type: "refreshFailed"; readonly root: string; readonly failure: unknown }
   | { readonly type: "treeChanged"; readonly root: string; readonly listings: readonly FolderListing[] }
   | { readonly type: "liveUpdatesStopped"; readonly root: string }
+  | { readonly type: "projectGone"; readonly root: string }
   | { readonly type: "searchChanged"; readonly query: string }
   | { readonly type: "hiddenToggled" }
   | { readonly type: "scopeChanged"; readonly relativePath: string }
@@ -450,8 +452,11 @@ const handlers: Handlers = {
   // expanded folders, the ticked paths (those gone are kept, as any missing path is), the scope,
   // the search text and the preview. Answers for a project no longer open are dropped.
   refreshStarted: (s) => (canRefresh(s) ? { ...s, isRefreshing: true, errorMessage: null } : s),
+  // The fresh scan starts a fresh watch, which reports again whatever still holds.
   projectRefreshed: (s, e) =>
-    s.projectRoot !== e.root ? s : { ...s, tree: e.nodes, isRefreshing: false, errorMessage: null },
+    s.projectRoot !== e.root
+      ? s
+      : { ...s, tree: e.nodes, isRefreshing: false, errorMessage: null, noticeMessage: null },
   refreshFailed: (s, e) =>
     s.projectRoot !== e.root ? s : { ...s, isRefreshing: false, errorMessage: openErrorMessage(e.failure) },
   treeChanged: (s, e) => {
@@ -461,6 +466,7 @@ const handlers: Handlers = {
   },
   liveUpdatesStopped: (s, e) =>
     s.projectRoot !== e.root ? s : { ...s, noticeMessage: MESSAGES.liveUpdatesOff },
+  projectGone: (s, e) => (s.projectRoot !== e.root ? s : { ...s, noticeMessage: MESSAGES.projectGone }),
 
   searchChanged: (s, e) => ({ ...s, searchQuery: e.query }),
   hiddenToggled: (s) => ({ ...s, showHidden: !s.showHidden }),

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "fixture.hpp"
 #include "project/ignore_rules.hpp"
 #include "project/tree_scan.hpp"
+#include "project/tree_watch.hpp"
 
 namespace tessarel::project {
 namespace {
@@ -388,6 +392,57 @@ TEST(GitIgnoreRules, RulesForOneFolderAgreeWithTheWholeScan) {
     EXPECT_EQ(FolderRules::for_sub_folder(FolderRules::for_project(root, IgnoreRules::names), root,
                                           "node_modules/x"),
               nullptr);
+}
+
+// Live updates list a changed folder again with the rules the whole scan gave it, and an edited
+// .gitignore lists its folder again whole.
+TEST(GitIgnoreRules, LiveUpdatesFollowTheSameRulesAsTheWholeScan) {
+    TempProject project;
+    const std::string root = project.root();
+    git(root, "init -q");
+    project.write_file(".gitignore", "skip/\n");
+    project.write_file("skip/tracked", "x");
+    project.write_file("a/x.log", "x");
+    git(root, "add -f skip/tracked");
+    const ScanOptions options{.ignore_rules = IgnoreRules::git};
+    const auto tree = read_project_tree(root, options);
+    ASSERT_TRUE(tree.has_value());
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<TreeChange> changes;
+    auto watch = TreeWatch::start(root, *tree, {.scan = options}, [&](TreeChange change) {
+        std::lock_guard lock(mutex);
+        changes.push_back(std::move(change));
+        arrived.notify_all();
+    });
+    ASSERT_TRUE(watch.has_value());
+    // The latest listing of `folder` once one has arrived; three minutes at most.
+    const auto listing_of = [&](const std::string& folder) -> std::optional<std::vector<std::string>> {
+        std::optional<std::vector<std::string>> found;
+        std::unique_lock lock(mutex);
+        arrived.wait_for(lock, std::chrono::minutes(3), [&] {
+            for (const auto& change : changes) {
+                for (const auto& update : change.folders) {
+                    if (update.relative_path == folder) found = outline(update.listing);
+                }
+            }
+            return found.has_value();
+        });
+        changes.clear();
+        return found;
+    };
+
+    // Inside a folder Git ignores, only what Git tracks is shown.
+    project.write_file("skip/untracked", "x");
+    EXPECT_EQ(listing_of("skip"), (std::vector<std::string>{"tracked"}));
+
+    // A new pattern hides what it matches below its folder, and taking it out shows it again.
+    project.write_file(".gitignore", "skip/\n*.log\n");
+    EXPECT_EQ(listing_of(""), (std::vector<std::string>{"a/", "skip/", "skip/tracked", ".gitignore"}));
+    project.write_file(".gitignore", "skip/\n");
+    EXPECT_EQ(listing_of(""),
+              (std::vector<std::string>{"a/", "a/x.log", "skip/", "skip/tracked", ".gitignore"}));
 }
 
 TEST(GitWildmatch, FollowsGitsGlobRules) {

@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -223,6 +225,33 @@ TEST(TreeWatch, ADeletedFolderDropsOutOfItsParentsListing) {
     Watched watched(project);
     std::filesystem::remove_all(project.path("p/gone"));
     EXPECT_TRUE(watched.recorder.wait_listing("p", {"stay.txt"}));
+}
+
+TEST(TreeWatch, TheProjectFolderDeletedOrMovedAwayIsReportedOnceAndEndsWatching) {
+    const std::vector<std::pair<std::string, std::function<void(const TempProject&)>>> cases = {
+        {"deleted", [](const TempProject& p) { std::filesystem::remove_all(p.path("proj")); }},
+        {"moved", [](const TempProject& p) { std::filesystem::rename(p.path("proj"), p.path("elsewhere")); }},
+    };
+    for (const auto& [name, take_away] : cases) {
+        TempProject project;
+        project.write_file("proj/a/x.txt", "");
+        const auto tree = read_project_tree(project.path("proj"));
+        ASSERT_TRUE(tree.has_value());
+        Recorder recorder;
+        auto watch = TreeWatch::start(project.path("proj"), *tree, {}, recorder.listener());
+        ASSERT_TRUE(watch.has_value());
+        take_away(project);
+        EXPECT_TRUE(recorder.wait_for([](const std::vector<TreeChange>& changes) {
+            return !changes.empty() && changes.back().root_gone;
+        })) << name;
+        project.write_file(name == "moved" ? "elsewhere/after.txt" : "proj/after.txt", "");
+        watch->reset();
+        const auto changes = recorder.changes();
+        EXPECT_EQ(std::count_if(changes.begin(), changes.end(), [](const TreeChange& c) { return c.root_gone; }), 1)
+            << name;
+        EXPECT_TRUE(changes.back().root_gone) << name;
+        EXPECT_FALSE(changes.back().stopped) << name;
+    }
 }
 
 }  // namespace
