@@ -22,6 +22,7 @@ import {
 
 const row = (path) => css(`.tree-node-main[title=${JSON.stringify(path)}]`);
 const UNREADABLE = "Can't read this folder: Permission denied";
+const GONE = "This project folder no longer exists on disk. The tree shows it as it was.";
 // Changes take a moment to settle and to be listed; generous, since the machine may be busy.
 const LIVE = 20_000;
 
@@ -101,6 +102,17 @@ test("the tree and the preview follow the disk while the window is open", async 
         await previewShows(app, "the deleted notice", (p) => p.notices.includes("This file no longer exists on disk."));
         page = await pageShows(app, "the row gone, the tick kept", (s) => !s.rows.includes("README.md [x]"), LIVE);
         assert.deepEqual(page.selection, ["README.md"]);
+      });
+
+      await t.test("the project folder moved away is said once, the tree kept as it was", async () => {
+        await rename(root, `${root}-moved`);
+        try {
+          page = await pageShows(app, "the gone notice", (s) => s.notice === GONE, LIVE);
+          assert.ok(page.rows.includes("src/lib/deep/inner.txt"));
+          assert.deepEqual(page.selection, ["README.md"]);
+        } finally {
+          await rename(`${root}-moved`, root);
+        }
       });
     }),
   );
