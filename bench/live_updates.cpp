@@ -2,7 +2,11 @@
 // every folder, memory), and for one new file and for a burst of 10,000 new files the time until
 // the change is listed, the watch thread's CPU time for it and the number of updates it made.
 //
-//   live_updates TREE   (TREE is changed: a sub-folder "live-bench" is made in it and removed)
+//   live_updates TREE [git]   (TREE is changed: a sub-folder "live-bench" is made in it and
+//                              removed; "git" scans and lists with Git's ignore rules)
+//
+// Watches cost kernel memory, not ours: the figure given is the growth of the kernel's slab
+// memory (inotify marks and the inodes and dentries they keep cached) while watching starts.
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,6 +39,14 @@ double thread_cpu_ms() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+long meminfo_kb(const std::string& field) {
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string line; std::getline(meminfo, line);) {
+        if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
 long rss_kb() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
@@ -59,16 +71,17 @@ void touch(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: live_updates TREE\n";
+    if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "git")) {
+        std::cerr << "usage: live_updates TREE [git]\n";
         return 2;
     }
     const std::string root = argv[1];
+    const ScanOptions options{.ignore_rules = argc == 3 ? IgnoreRules::git : IgnoreRules::names};
     std::vector<double> scans;
     ProjectTree tree;
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
-        auto scanned = read_project_tree(root);
+        auto scanned = read_project_tree(root, options);
         scans.push_back(ms_since(start));
         if (!scanned) {
             std::cerr << scanned.error() << "\n";
@@ -84,8 +97,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(bench);
     Seen seen;
     const long rss_before = rss_kb();
+    const long slab_before = meminfo_kb("Slab");
     const auto start = Clock::now();
-    auto watch = TreeWatch::start(root, tree, {}, [&](TreeChange change) {
+    auto watch = TreeWatch::start(root, tree, {.scan = options}, [&](TreeChange change) {
         std::lock_guard lock(seen.mutex);
         const double cpu = thread_cpu_ms();
         // The first call's base is the thread's start; later ones count from the previous call.
@@ -105,7 +119,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "watching " << (*watch)->watched_folders() << " folders took " << ms_since(start)
-              << " ms, resident memory +" << (rss_kb() - rss_before) / 1024.0 << " MB\n";
+              << " ms, resident memory +" << (rss_kb() - rss_before) / 1024.0
+              << " MB, kernel slab memory +" << (meminfo_kb("Slab") - slab_before) / 1024.0
+              << " MB" << ((*watch)->watched_folders() < tree.folders.size() ? " (watch limit reached)" : "")
+              << "\n";
 
     const auto wait_names = [&](std::size_t count) {
         std::unique_lock lock(seen.mutex);
@@ -131,7 +148,7 @@ int main(int argc, char** argv) {
         std::unique_lock lock(seen.mutex);
         seen.changed.wait(lock, [&] { return seen.updates > before; });
         std::cout << "one new file (" << where << "): listed " << ms_since(made)
-                  << " ms later (of which 200 ms settling), watch thread CPU "
+                  << " ms later (of which 120 ms settling), watch thread CPU "
                   << seen.cpu_ms - cpu_before << " ms = "
                   << 100.0 * (seen.cpu_ms - cpu_before) / scans[2] << "% of a full scan\n";
     }

@@ -77,7 +77,7 @@ test("a second launch hands its folder to the running window and ends", async (t
     const missing = await runTessarel([`--data-dir=${app.dataDir}`, join(work, "nothing-here")]);
     assert.equal(missing.code, 0, missing.stderr);
     await poll("the open's failure message", () =>
-      app.script("return document.body.textContent.includes('Could not read project folder.')"), { timeout: 30_000 });
+      app.script("return document.body.textContent.includes('Project folder does not exist.')"), { timeout: 30_000 });
     assert.equal(await projectName(app), "second", "the open project stays");
 
     // Another WebDriver-driven start on the same data folder is refused instead of joining.
