@@ -146,10 +146,13 @@ test("a save conflict is resolved by Overwrite or by Reload", async (t) => {
     await drawerShows(app, "overwritten", (d) => d.notices.length === 0 && d.status === "Saved");
     assert.equal(await onDisk(root, "a.txt"), "mine one\n");
 
-    // A second change on disk; this time the file as it now is wins, after the question.
+    // A second change on disk under new unsaved edits (a clean drawer would simply show the file
+    // as it now is); this time the file as it now is wins, after the question.
+    await typeInEditor(app, "more ");
+    await drawerShows(app, "unsaved changes again", (d) => d.status === "Unsaved changes");
     await sleep(20); // a distinct modification time
     await writeFile(join(root, "a.txt"), "theirs again\n");
-    await typeInEditor(app, "more ", Key.CONTROL, "s", Key.NULL);
+    await typeInEditor(app, Key.CONTROL, "s", Key.NULL);
     await drawerShows(app, "the second conflict", conflict);
     await click(app, css(".preview-notice-action:first-child"));
     const alert = await question(app);

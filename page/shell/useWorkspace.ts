@@ -228,6 +228,10 @@ function createActions(
    * edits keeps them and shows the notice. The same version (our own save, a touch) changes nothing.
    */
   const followPreviewOnDisk = async (root: string, relativePath: string) => {
+    const shownVersion = (state: WorkspaceState) =>
+      state.preview?.status === "ready" ? state.preview.file.version : null;
+    // A save or reload that ends while this read is under way has the newer word.
+    const versionBefore = shownVersion(getState());
     let file: FilePreview;
     try {
       file = await readFilePreview(root, relativePath);
@@ -238,6 +242,7 @@ function createActions(
     const state = getState();
     const shown = state.preview?.status === "ready" ? state.preview.file : null;
     if (state.projectRoot !== root || shown?.relativePath !== relativePath || shown.version === file.version) return;
+    if (shown.version !== versionBefore) return;
     if (state.hasUnsavedEdits) dispatch({ type: "previewChangedOnDisk", relativePath });
     else dispatch({ type: "previewReloaded", file });
   };

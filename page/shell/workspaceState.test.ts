@@ -486,16 +486,19 @@ describe("preview requests", () => {
     expect(apply(state, { type: "previewRequested", node, mode: "edit" })).toBe(state);
   });
 
-  it("a save replaces the file of a ready preview only", () => {
+  it("a save replaces the file of a ready preview only and ends a notice of a change on disk", () => {
     const requested = apply(opened(), { type: "previewRequested", node: APP_TS, mode: "edit" });
     const ready = run(
       requested,
       { type: "previewLoaded", requestId: requested.previewRequestCounter, file: PREVIEW },
       { type: "dirtyChanged", isDirty: true },
+      { type: "previewChangedOnDisk", relativePath: APP_TS.relativePath },
     );
+    expect(ready.previewDiskNotice).toBe("changed");
     const saved = apply(ready, { type: "previewSaved", file: { ...PREVIEW, version: "2:2" } });
     expect(saved.preview).toEqual({ status: "ready", node: APP_TS, file: { ...PREVIEW, version: "2:2" } });
-    expect(saved.hasUnsavedEdits).toBe(false);
+    // The disk now holds what was saved: the earlier change's notice goes.
+    expect(saved).toMatchObject({ hasUnsavedEdits: false, previewDiskNotice: null });
     const loading = apply(requested, { type: "previewSaved", file: PREVIEW });
     expect(loading.preview).toBe(requested.preview);
   });

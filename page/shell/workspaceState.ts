@@ -547,10 +547,12 @@ const handlers: Handlers = {
     e.requestId !== s.previewRequestCounter || s.preview === null
       ? s
       : { ...s, preview: { status: "error", node: s.preview.node, message: previewErrorMessage(e.failure) } },
+  // What is on disk is now what was saved: an earlier change there no longer needs a notice.
   previewSaved: (s, e) => ({
     ...s,
     preview: s.preview?.status === "ready" ? { ...s.preview, file: e.file } : s.preview,
     hasUnsavedEdits: false,
+    previewDiskNotice: null,
   }),
   previewClosed: (s) => ({
     ...s,
