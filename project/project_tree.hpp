@@ -25,6 +25,11 @@ struct TreeEntry {
 struct TreeFolder {
     std::string names;  // the entries' names back to back, as valid UTF-8 text
     std::vector<TreeEntry> entries;
+    // The system's text for why the folder could not be listed ("Permission denied"); a folder
+    // that could not be listed has no entries. Empty when it was listed.
+    std::string read_error;
+    // False for a folder the scan was told not to enter (see ScanOptions::depth).
+    bool listed = true;
 
     std::string_view name_of(const TreeEntry& entry) const {
         return std::string_view(names).substr(entry.name_offset, entry.name_size);

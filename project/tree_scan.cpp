@@ -64,7 +64,19 @@ struct FolderToScan {
     // The rules of the parent folder (of the project, for the root) and what they said.
     std::shared_ptr<const FolderRules> rules;
     EntryVerdict verdict = EntryVerdict::show;
+    unsigned level = 1;  // the root's entries are level 1
 };
+
+// Why a folder could not be listed: the system's error number (0 for anything else) and text.
+struct ListFailure {
+    int error = 0;
+    std::string text;
+};
+
+// A folder that is gone or was replaced by a file since its parent was listed.
+bool vanished(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
 
 // An entry as listed, before sibling order puts it in place.
 struct Listed {
@@ -104,21 +116,22 @@ std::uint32_t size32(std::size_t n) {
 
 // The entry's kind from the listing; only a file system that reports none costs a metadata read
 // (which does not follow links).
-std::expected<unsigned char, std::string> entry_kind(int folder_fd, const dirent64& record) {
+std::expected<unsigned char, int> entry_kind(int folder_fd, const dirent64& record) {
     if (record.d_type != DT_UNKNOWN && !seams::listing_without_types) return record.d_type;
     struct stat info {};
     if (fstatat(folder_fd, record.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return std::unexpected(os_error_text(errno));
+        return std::unexpected(errno);
     }
     if (S_ISLNK(info.st_mode)) return DT_LNK;
     return S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
 }
 
-std::expected<void, std::string> add_entry(int folder_fd, const dirent64& record,
-                                           TreeFolder& folder, Scratch& scratch) {
+std::expected<void, int> add_entry(int folder_fd, const dirent64& record, TreeFolder& folder,
+                                   Scratch& scratch) {
     const std::string_view name(record.d_name);
     if (name == "." || name == "..") return {};
     const auto kind = entry_kind(folder_fd, record);
+    if (!kind && kind.error() == ENOENT) return {};  // removed since the listing
     if (!kind) return std::unexpected(kind.error());
     if (*kind == DT_LNK) return {};
     const bool is_directory = *kind == DT_DIR;
@@ -179,7 +192,7 @@ void put_in_sibling_order(TreeFolder& folder, Scratch& scratch) {
 
 // Lists the open folder `fd` into `folder`, in sibling order; its sub-folders are left in
 // scratch.sub_folders, in listing order.
-std::expected<void, std::string> scan_folder(int fd, TreeFolder& folder, Scratch& scratch,
+std::expected<void, ListFailure> scan_folder(int fd, TreeFolder& folder, Scratch& scratch,
                                              const ScanControl* control) {
     scratch.keys.clear();
     scratch.raw.clear();
@@ -188,15 +201,17 @@ std::expected<void, std::string> scan_folder(int fd, TreeFolder& folder, Scratch
     char* const records = reinterpret_cast<char*>(scratch.records.get());
     for (;;) {
         const ssize_t n = getdents64(fd, records, kListingBufferWords * sizeof(std::uint64_t));
-        if (n < 0) return std::unexpected(os_error_text(errno));
+        if (n < 0) return std::unexpected(ListFailure{errno, {}});
         if (n == 0) break;
         if (control && control->cancelled.load(std::memory_order_relaxed)) {
-            return std::unexpected(std::string(scan_cancelled_message));
+            return std::unexpected(ListFailure{0, std::string(scan_cancelled_message)});
         }
         for (ssize_t pos = 0; pos < n;) {
             const auto& record = *reinterpret_cast<const dirent64*>(records + pos);
             pos += record.d_reclen;
-            if (auto added = add_entry(fd, record, folder, scratch); !added) return added;
+            if (auto added = add_entry(fd, record, folder, scratch); !added) {
+                return std::unexpected(ListFailure{added.error(), {}});
+            }
         }
     }
     put_in_sibling_order(folder, scratch);
@@ -207,9 +222,11 @@ class Walk {
   public:
     Walk(std::string_view root_path, std::shared_ptr<const FolderRules> rules,
          const ScanOptions& options, unsigned max_threads)
-        : control_(options.control), slow_open_(options.slow_open), max_threads_(max_threads) {
+        : depth_(options.depth), control_(options.control), slow_open_(options.slow_open),
+          max_threads_(max_threads) {
         folders_.emplace_back();
-        pending_.push_back(FolderToScan{0, std::string(root_path), 0, nullptr, std::move(rules)});
+        pending_.push_back(
+            FolderToScan{0, std::string(root_path), 0, nullptr, std::move(rules), {}, 1});
     }
 
     std::expected<ProjectTree, std::string> run(std::string_view root_path, unsigned threads) {
@@ -227,6 +244,7 @@ class Walk {
         }
         for (auto& helper : helpers) helper.join();
         if (failure_) return std::unexpected(std::move(*failure_));
+        if (!vanished_.empty()) drop_vanished();
         ProjectTree tree;
         tree.root_path = to_valid_utf8(root_path);
         tree.folders.reserve(folders_.size());
@@ -258,12 +276,11 @@ class Walk {
 
             lock.lock();
             --busy_;
-            if (!listed) {
-                if (!failure_) failure_ = std::move(listed.error());
+            if (!listed && !record_failure(item, folder, listed.error())) {
                 wake_.notify_all();
                 return;
             }
-            queue_sub_folders(item, folder, scratch, opened);
+            if (listed) queue_sub_folders(item, folder, scratch, opened);
             if (!scratch.sub_folders.empty() || busy_ == 0) wake_.notify_all();
             add_thread_if_waiting_for_disk();
         }
@@ -277,8 +294,38 @@ class Walk {
         helpers_.emplace_back([this] { work(); });
     }
 
+    // Called with the lock held. A sub-folder that cannot be listed keeps the reason and the walk
+    // goes on (true); the root, or a failure that is no system error, ends it (false).
+    bool record_failure(const FolderToScan& item, TreeFolder& folder, ListFailure& failure) {
+        folder.entries.clear();
+        folder.names.clear();
+        if (item.folder != 0 && failure.error != 0) {
+            folder.read_error = os_error_text(failure.error);
+            if (vanished(failure.error)) vanished_.push_back(item.folder);
+            return true;
+        }
+        if (failure.error != 0) {
+            failure.text = "Could not read project folder '" + to_valid_utf8(item.path) +
+                           "': " + os_error_text(failure.error);
+        }
+        if (!failure_) failure_ = std::move(failure.text);
+        return false;
+    }
+
+    // Leaves out the entries of folders that vanished during the walk (their TreeFolder stays,
+    // unreferenced and empty).
+    void drop_vanished() {
+        std::sort(vanished_.begin(), vanished_.end());
+        for (auto& folder : folders_) {
+            std::erase_if(folder.entries, [&](const TreeEntry& entry) {
+                return entry.is_directory() &&
+                       std::binary_search(vanished_.begin(), vanished_.end(), entry.folder);
+            });
+        }
+    }
+
     // Opens and lists one folder; a stray exception (out of memory) fails the scan like an error.
-    std::expected<void, std::string> list(const FolderToScan& item, TreeFolder& folder,
+    std::expected<void, ListFailure> list(const FolderToScan& item, TreeFolder& folder,
                                           Scratch& scratch,
                                           std::shared_ptr<const OpenFolder>& opened) noexcept {
         try {
@@ -291,27 +338,24 @@ class Walk {
             if (std::chrono::steady_clock::now() - before >= slow_open_) {
                 slow_seen_.store(true, std::memory_order_relaxed);
             }
-            if (!fd) {
-                return std::unexpected("Could not read project folder '" +
-                                       to_valid_utf8(item.path) + "': " + os_error_text(errno));
-            }
+            if (!fd) return std::unexpected(ListFailure{errno, {}});
             scratch.rules =
                 is_root ? item.rules
                         : FolderRules::enter(item.rules,
                                              std::string_view(item.path).substr(item.name_start),
                                              item.verdict);
             auto listed = scan_folder(fd.get(), folder, scratch, control_);
-            if (listed && scratch.rule_file_seen) {
+            if (!listed) return listed;
+            if (scratch.rule_file_seen) {
                 // The folder's own rules decide what it shows: list it again with them.
                 if (auto own = FolderRules::read_own_files(scratch.rules, fd.get(), item.path)) {
                     scratch.rules = std::move(own);
                     folder = TreeFolder{};
                     if (lseek(fd.get(), 0, SEEK_SET) != 0) {
-                        return std::unexpected("Could not read project folder '" +
-                                               to_valid_utf8(item.path) +
-                                               "': " + os_error_text(errno));
+                        return std::unexpected(ListFailure{errno, {}});
                     }
                     listed = scan_folder(fd.get(), folder, scratch, control_);
+                    if (!listed) return listed;
                 }
             }
             if (listed && control_) {
@@ -322,9 +366,9 @@ class Walk {
                 opened = std::make_shared<const OpenFolder>(fd.get(), open_count_);
                 fd.release();
             }
-            return listed;
+            return {};
         } catch (const std::exception& e) {
-            return std::unexpected(std::string(e.what()));
+            return std::unexpected(ListFailure{0, e.what()});
         }
     }
 
@@ -333,12 +377,15 @@ class Walk {
     void queue_sub_folders(const FolderToScan& item, TreeFolder& folder, Scratch& scratch,
                            const std::shared_ptr<const OpenFolder>& opened) {
         const std::size_t name_start = item.path.size() + (item.path.ends_with('/') ? 0 : 1);
+        const bool enter = depth_ == 0 || item.level < depth_;
         for (auto sub = scratch.sub_folders.rbegin(); sub != scratch.sub_folders.rend(); ++sub) {
             const auto index = size32(folders_.size());
-            folders_.emplace_back();
+            folders_.emplace_back().listed = enter;
             folder.entries[sub->entry].folder = index;
+            if (!enter) continue;
             pending_.push_back(FolderToScan{index, join_path(item.path, sub->raw_name),
-                                            name_start, opened, scratch.rules, sub->verdict});
+                                            name_start, opened, scratch.rules, sub->verdict,
+                                            item.level + 1});
         }
     }
 
@@ -348,6 +395,8 @@ class Walk {
     std::deque<TreeFolder> folders_;
     unsigned busy_ = 0;
     std::optional<std::string> failure_;
+    std::vector<std::uint32_t> vanished_;  // folders that vanished during the walk
+    unsigned depth_;
     std::atomic<int> open_count_{0};
     ScanControl* control_;
     std::chrono::nanoseconds slow_open_;

@@ -1,5 +1,7 @@
 // `read_project_tree`: validates the root and lists the whole project, depth-first, without
-// links and ignored folders, each folder's entries in sibling order.
+// links and ignored folders, each folder's entries in sibling order. A sub-folder that cannot be
+// listed stays in the tree with the system's reason (TreeFolder::read_error); one that vanishes
+// while the walk runs is left out. Only a root that cannot be listed fails the scan.
 #pragma once
 
 #include <chrono>
@@ -29,6 +31,9 @@ struct ScanOptions {
     // When set, the walk counts what it lists there and stops soon after `cancelled` is set,
     // failing with scan_cancelled_message. Must outlive the call.
     ScanControl* control = nullptr;
+    // How many levels of folders are listed: 1 lists only the root's entries and leaves its
+    // sub-folders unlisted (TreeFolder::listed false). 0 lists every level.
+    unsigned depth = 0;
 };
 
 std::expected<ProjectTree, std::string> read_project_tree(std::string_view root_path,

@@ -39,6 +39,7 @@ import {
 const PROJECT = { docs: { "a.md": "" }, src: { "app.ts": "", "lib.ts": "" }, "README.md": "" };
 const OTHER = { lib: { "x.ts": "" }, private: { "secret.txt": "" }, "main.ts": "" };
 
+const UNREADABLE = "Can't read this folder: Permission denied";
 const EMPTY_STATE = ["No root selected", "Open a project root.", "Choose a local root to browse relative paths.", "Open Project"];
 const REOPEN_FAILED = "Last project could not be reopened. Choose a project to continue.";
 
@@ -201,14 +202,14 @@ test("a project's life across restarts, and the bad cases", async (t) => {
         await pageShows(app, "the group saved", (s) => s.groups.length === 1);
         assert.deepEqual((await stored(app, groupsKey(other))).map((g) => g.name), ["Kept"]);
 
-        // The folder becomes unreadable: opening it again fails, and the open project stays as it was.
+        // A folder becomes unreadable: the project still opens, with that folder marked.
         await chmod(join(other, "private"), 0);
         await chooseInPicker(app, () => click(app, openButton), other);
-        page = await pageShows(app, "the error banner", (s) => s.error !== null && s.openButton.text === "Open");
-        assert.deepEqual(
-          { error: page.error, tooltip: page.projectTooltip, rows: page.rows, selection: page.selection, groups: page.groups },
-          { error: "Could not read project folder.", tooltip: other, rows: ["lib", "private", "main.ts [x]"], selection: ["main.ts"], groups: ["Kept | 1 path"] },
-        );
+        page = await pageShows(app, "the unreadable folder marked", (s) => s.rows.includes(UNREADABLE) && s.openButton.text === "Open");
+        assert.deepEqual({ error: page.error, rows: page.rows }, { error: null, rows: ["lib", UNREADABLE, "main.ts"] });
+        await click(app, labelled("Select main.ts"));
+        await pageShows(app, "main.ts ticked", (s) => s.selection.length === 1);
+
         assert.equal((await stored(app, SETTINGS_KEY)).lastProjectRoot, other);
         await click(app, buttonText("Copy Paths"));
         await pageShows(app, "the copy", (s) => s.status === "Copied 1 path");

@@ -44,6 +44,12 @@ CommandOutcome read_project_tree(const Arguments& args, const CommandContext& co
     options.control = &scan.control();
     auto tree = project::read_project_tree(args[0], options);
     if (!tree) return std::unexpected(std::move(tree.error()));
+    if (context.tree_scanned) {
+        // The watch does not follow the scan's progress or cancel.
+        auto watched = options;
+        watched.control = nullptr;
+        context.tree_scanned(args[0], *tree, watched);
+    }
     if (context.compact_tree && args[3] == "compact") return compact_tree_bytes(*tree);
     return project_tree_json(*tree);
 }

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "project/project_tree.hpp"
+#include "project/tree_scan.hpp"
+
 namespace tessarel::host {
 
 // A command's answer: the result as JSON text, or the user-facing message.
@@ -19,12 +22,18 @@ using CommandOutcome = std::expected<std::string, std::string>;
 // cancel, or a message. Called on a worker thread.
 using FolderPicker = std::function<std::expected<std::optional<std::string>, std::string>()>;
 
+// Told on a worker thread about every successful scan of a project, with the root as the page
+// sent it and the options the scan used, so that the window can watch that project.
+using TreeScanned = std::function<void(std::string_view root, const project::ProjectTree& tree,
+                                       const project::ScanOptions& options)>;
+
 // What the commands need from whoever runs them.
 struct CommandContext {
     FolderPicker pick_folder;
     // The window can hand the tree over in the compact form (commands/compact_tree.hpp) when the
     // page asks for it; the command line answers JSON whatever it is asked.
     bool compact_tree = false;
+    TreeScanned tree_scanned{};  // empty outside the window
 };
 
 // A decoded call that owns its arguments, ready to run on any thread. Never throws: a stray

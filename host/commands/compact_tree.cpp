@@ -1,6 +1,7 @@
 #include "commands/compact_tree.hpp"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tessarel::host {
@@ -48,7 +49,16 @@ void put_u32(char*& at, std::uint32_t value) {
 std::expected<std::string, std::string> compact_tree_bytes(const project::ProjectTree& tree) {
     std::size_t count = 0;
     std::size_t text_bytes = tree.root_path.size();
+    std::vector<std::pair<std::uint32_t, std::string_view>> unreadable;
+    std::size_t reason_bytes = 0;
     each_entry(tree, [&](const project::TreeFolder& folder, const project::TreeEntry& entry) {
+        if (entry.is_directory()) {
+            const std::string& reason = tree.folders[entry.folder].read_error;
+            if (!reason.empty()) {
+                unreadable.emplace_back(static_cast<std::uint32_t>(count), reason);
+                reason_bytes += reason.size();
+            }
+        }
         ++count;
         text_bytes += entry.name_size;
         (void)folder;
@@ -58,7 +68,8 @@ std::expected<std::string, std::string> compact_tree_bytes(const project::Projec
                                std::to_string(count) + " entries.");
     }
     const std::size_t padded = (text_bytes + 3) & ~std::size_t{3};
-    std::string bytes(6 * 4 + count * 8 + padded, '\0');
+    const std::size_t reasons_padded = (reason_bytes + 3) & ~std::size_t{3};
+    std::string bytes(6 * 4 + count * 8 + padded + unreadable.size() * 8 + reasons_padded, '\0');
     char* header = bytes.data();
     std::memcpy(header, compact_tree_magic.data(), 4);
     header += 4;
@@ -66,7 +77,7 @@ std::expected<std::string, std::string> compact_tree_bytes(const project::Projec
     put_u32(header, static_cast<std::uint32_t>(count));
     put_u32(header, utf16_units(tree.root_path));
     put_u32(header, static_cast<std::uint32_t>(text_bytes));
-    put_u32(header, 0);
+    put_u32(header, static_cast<std::uint32_t>(unreadable.size()));
 
     char* lengths = header;
     char* children = lengths + count * 4;
@@ -82,6 +93,14 @@ std::expected<std::string, std::string> compact_tree_bytes(const project::Projec
         std::memcpy(text, name.data(), name.size());
         text += name.size();
     });
+    char* pairs = bytes.data() + 6 * 4 + count * 8 + padded;
+    char* reasons = pairs + unreadable.size() * 8;
+    for (const auto& [index, reason] : unreadable) {
+        put_u32(pairs, index);
+        put_u32(pairs, static_cast<std::uint32_t>(reason.size()));
+        std::memcpy(reasons, reason.data(), reason.size());
+        reasons += reason.size();
+    }
     return bytes;
 }
 

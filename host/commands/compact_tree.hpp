@@ -3,12 +3,14 @@
 //
 // Layout, every number a little-endian 32-bit unsigned integer:
 //   header: magic "TSRT" (4 bytes), version (1), entry count N, UTF-16 length of the root text,
-//           byte length of the text, 0
+//           byte length of the text, count U of folders that could not be read
 //   N name lengths in UTF-16 code units, the entries in answer order (depth-first, a folder
 //           before its entries, siblings in order)
 //   N child counts in the same order: a folder's number of entries, compact_tree_file for a file
 //   the text, UTF-8: the root text as the page sent it, then every name in answer order;
 //           zero bytes pad it to a multiple of 4
+//   U pairs: the unreadable folder's entry index, the byte length of its reason; then the
+//           reasons, UTF-8, one after the other, padded with zero bytes to a multiple of 4
 #pragma once
 
 #include <cstdint>

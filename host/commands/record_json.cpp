@@ -31,14 +31,15 @@ struct BufferSink {
 // One pass over the tree in answer order, with its own stack of open folders. `root_prefix` is
 // the escaped root text with its trailing separator.
 template <typename Sink>
-void put_tree(const project::ProjectTree& tree, std::string_view root_prefix, Sink& sink) {
+void put_tree(const project::ProjectTree& tree, std::string_view root_prefix,
+              std::string_view relative_folder, Sink& sink) {
     struct Frame {
         std::uint32_t folder;
         std::uint32_t next;
         std::size_t relative_size;  // of the folder's parent, where its own name is cut off again
     };
-    std::string relative;  // escaped relativePath of the current node
-    std::vector<Frame> frames{{0, 0, 0}};
+    std::string relative(relative_folder);  // escaped relativePath of the current node
+    std::vector<Frame> frames{{0, 0, relative.size()}};
     sink.put("[");
     while (!frames.empty()) {
         Frame& frame = frames.back();
@@ -64,8 +65,22 @@ void put_tree(const project::ProjectTree& tree, std::string_view root_prefix, Si
         sink.put(R"(","relativePath":")");
         sink.put(relative);
         if (entry.is_directory()) {
-            sink.put(R"(","isDirectory":true,"children":[)");
-            frames.push_back({entry.folder, 0, parent_size});
+            const project::TreeFolder& sub = tree.folders[entry.folder];
+            sink.put(R"(","isDirectory":true)");
+            if (!sub.read_error.empty()) {
+                std::string reason;
+                append_json_escaped(reason, sub.read_error);
+                sink.put(R"(,"readError":")");
+                sink.put(reason);
+                sink.put(R"(")");
+            }
+            if (sub.listed) {
+                sink.put(R"(,"children":[)");
+                frames.push_back({entry.folder, 0, parent_size});
+            } else {
+                sink.put("}");  // not entered: the receiver keeps what it has
+                relative.resize(parent_size);
+            }
         } else {
             sink.put(R"(","isDirectory":false})");
             relative.resize(parent_size);
@@ -85,21 +100,49 @@ void prefer_huge_pages(char* data, std::size_t size) {
 
 }  // namespace
 
-std::string project_tree_json(const project::ProjectTree& tree) {
+std::string project_tree_json(const project::ProjectTree& tree, std::string_view relative_folder) {
     std::string root_prefix;
     append_json_escaped(root_prefix, tree.root_path);
     if (!tree.root_path.ends_with('/')) root_prefix += '/';
+    std::string folder;
+    append_json_escaped(folder, relative_folder);
 
     SizeSink size;
-    put_tree(tree, root_prefix, size);
+    put_tree(tree, root_prefix, folder, size);
     std::string json;
     json.resize_and_overwrite(size.size, [&](char* data, std::size_t n) {
         prefer_huge_pages(data, n);
         BufferSink buffer{data};
-        put_tree(tree, root_prefix, buffer);
+        put_tree(tree, root_prefix, folder, buffer);
         return n;
     });
     return json;
+}
+
+std::string tree_change_json(std::string_view root, const project::TreeChange& change) {
+    std::string json = R"({"type":"treeChanged","root":)";
+    json += json_string(root);
+    json += R"(,"listings":[)";
+    for (const auto& update : change.folders) {
+        if (&update != change.folders.data()) json += ',';
+        json += R"({"relativePath":)";
+        json += json_string(update.relative_path);
+        json += R"(,"nodes":)";
+        json += project_tree_json(update.listing, update.relative_path);
+        json += '}';
+    }
+    json += R"(],"modified":[)";
+    for (const auto& path : change.modified) {
+        if (&path != change.modified.data()) json += ',';
+        json += json_string(path);
+    }
+    json += R"(],"manyModified":)";
+    json += change.many_modified ? "true}" : "false}";
+    return json;
+}
+
+std::string live_updates_stopped_json(std::string_view root) {
+    return R"({"type":"liveUpdatesStopped","root":)" + json_string(root) + "}";
 }
 
 std::string file_preview_json(const project::FilePreview& preview) {

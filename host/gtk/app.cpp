@@ -20,6 +20,7 @@
 #include "gtk/data_folders.hpp"
 #include "gtk/desktop_fit.hpp"
 #include "gtk/folder_picker.hpp"
+#include "gtk/live_updates.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/instance.hpp"
 #include "gtk/main_window.hpp"
@@ -41,10 +42,13 @@ struct App {
     MainWindow main;
     CommandRunner runner{config::command_threads};
     bridge::AnswerStore answers;
+    LiveUpdates live{&main};
     Bridge bridge{&main,
                   &runner,
                   &answers,
-                  {.pick_folder = make_folder_picker(&main), .compact_tree = true}};
+                  {.pick_folder = make_folder_picker(&main),
+                   .compact_tree = true,
+                   .tree_scanned = live.on_tree_scanned()}};
     bool closed = false;
 
     ~App() {

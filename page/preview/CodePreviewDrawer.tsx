@@ -12,6 +12,7 @@ import { PreviewNotice } from "./PreviewNotice";
 import {
   canEditFile,
   changedOnDiskNotice,
+  deletedOnDiskNotice,
   editButtonLabel,
   errorStatusText,
   longestLineOf,
@@ -48,6 +49,10 @@ export interface CodePreviewDrawerProps {
    * workspace asks before unsaved edits are dropped.
    */
   onReload?: (mode: OpenMode, askFirst: boolean) => void;
+  /** What the disk did to the file since it was read, when the drawer could not simply follow. */
+  diskNotice?: "changed" | "deleted" | null;
+  /** Rises each time the file is read again from disk; the drawer then starts afresh. */
+  revision?: number;
 }
 
 /** Everything that starts afresh when another file, or the same file in another mode, is shown. */
@@ -62,11 +67,12 @@ interface EditSession {
   readonly isConflicted: boolean;
 }
 
-const sessionKey = (file: FilePreview | null, openMode: OpenMode) => `${file ? `file:${file.relativePath}` : "none"}|${openMode}`;
+const sessionKey = (file: FilePreview | null, openMode: OpenMode, revision = 0) =>
+  `${file ? `file:${file.relativePath}` : "none"}|${openMode}|${revision}`;
 
-function freshSession(file: FilePreview | null, openMode: OpenMode, editorRevision: number): EditSession {
+function freshSession(file: FilePreview | null, openMode: OpenMode, editorRevision: number, revision = 0): EditSession {
   return {
-    key: sessionKey(file, openMode),
+    key: sessionKey(file, openMode, revision),
     isEditing: file !== null && openMode === "edit" && canEditFile(file),
     draft: file?.content ?? "",
     editorRevision: editorRevision + 1,
@@ -105,11 +111,15 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   const file = preview?.status === "ready" ? preview.file : null;
   const shownPath = file?.relativePath ?? preview?.node.relativePath ?? "";
 
-  const [session, setSession] = useState(() => freshSession(file, openMode, 0));
-  // Another file, or another open mode: start afresh, during this render so nothing stale shows.
+  const revision = props.revision ?? 0;
+  const [session, setSession] = useState(() => freshSession(file, openMode, 0, revision));
+  // Another file, another open mode, or the file read again from disk: start afresh, during this
+  // render so nothing stale shows. A file read again stays in the editor if it was there.
   let current = session;
-  if (session.key !== sessionKey(file, openMode)) {
-    current = freshSession(file, openMode, session.editorRevision);
+  if (session.key !== sessionKey(file, openMode, revision)) {
+    const sameFile = session.key.split("|")[0] === sessionKey(file, openMode).split("|")[0];
+    current = freshSession(file, openMode, session.editorRevision, revision);
+    if (sameFile && session.isEditing && canEditFile(file)) current = { ...current, isEditing: true };
     setSession(current);
   }
   const { isEditing, draft, editorRevision, saveState, saveMessage, isConflicted } = current;
@@ -298,8 +308,15 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
         {preview.status === "error" && <Message text={preview.message} isError />}
         {file !== null && (
           <>
-            {(notices.length > 0 || isConflicted) && (
+            {(notices.length > 0 || isConflicted || props.diskNotice) && (
               <div className="preview-notices">
+                {props.diskNotice === "deleted" && <PreviewNotice text={deletedOnDiskNotice} />}
+                {props.diskNotice === "changed" && !isConflicted && (
+                  <PreviewNotice
+                    text={changedOnDiskNotice}
+                    actions={[{ label: "Reload", onClick: () => reload(isEditing ? "edit" : "preview", true) }]}
+                  />
+                )}
                 {isConflicted && (
                   <PreviewNotice
                     text={changedOnDiskNotice}

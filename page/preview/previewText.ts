@@ -45,6 +45,8 @@ export const CONFLICT_MESSAGE = "File changed on disk. Reload before saving.";
 export const isConflictMessage = (message: string): boolean => message === CONFLICT_MESSAGE;
 /** The notice that offers the ways past a save conflict. */
 export const changedOnDiskNotice = "This file changed on disk since it was opened.";
+/** The notice for a shown file that is gone from the disk. */
+export const deletedOnDiskNotice = "This file no longer exists on disk.";
 
 export const pendingStatusText = "Opening preview";
 export const errorStatusText = "Preview unavailable";

@@ -143,14 +143,23 @@ export async function takeOpenRequest(): Promise<string | null> {
   return folder;
 }
 
-/** Notices the host posts to the page; each carries no data. */
-export type HostEvent = "open-requested";
+/**
+ * Notices the host posts to the page, the one way the host speaks without being asked:
+ * - `open-requested` carries no data (the page asks the host for the folder);
+ * - `tree-event` carries one JSON text about the open project's changes on disk, which the
+ *   listener parses and checks itself (shared/hostEvents.ts).
+ */
+export type HostEvent = "open-requested" | "tree-event";
 
-/** Calls `listener` on each notice `name`; returns the function that stops listening. */
-export function onHostEvent(name: HostEvent, listener: () => void): () => void {
+/**
+ * Calls `listener` on each notice `name` with the data it carries (null for none); returns the
+ * function that stops listening.
+ */
+export function onHostEvent(name: HostEvent, listener: (data: unknown) => void): () => void {
   const type = `tessarel:${name}`;
-  window.addEventListener(type, listener);
-  return () => window.removeEventListener(type, listener);
+  const receive = (event: Event) => listener(event instanceof CustomEvent ? (event.detail as unknown) : null);
+  window.addEventListener(type, receive);
+  return () => window.removeEventListener(type, receive);
 }
 
 /**

@@ -8,6 +8,8 @@ export interface ProjectNode {
   readonly relativePath: string;
   readonly isDirectory: boolean;
   readonly children?: readonly ProjectNode[];
+  /** Folders that could not be listed: the system's reason ("Permission denied"); they have no children. */
+  readonly readError?: string;
 }
 
 /** The line separators a previewed file can have. */

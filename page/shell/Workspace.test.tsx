@@ -23,9 +23,10 @@ vi.mock("../shared/host", () => {
     closeWindow: call("window:close"),
     isWindowMaximized: call("window:is_maximized"),
     takeOpenRequest: call("window:take_open_request"),
-    onHostEvent: (name: string, listener: () => void) => {
-      window.addEventListener(`tessarel:${name}`, listener);
-      return () => window.removeEventListener(`tessarel:${name}`, listener);
+    onHostEvent: (name: string, listener: (data: unknown) => void) => {
+      const receive = (event: Event) => listener((event as CustomEvent).detail ?? null);
+      window.addEventListener(`tessarel:${name}`, receive);
+      return () => window.removeEventListener(`tessarel:${name}`, receive);
     },
     answerHostRequests: () => () => undefined,
   };
@@ -149,7 +150,7 @@ describe("launch folders", () => {
   it("a launch folder that cannot be read gets the open's own message", async () => {
     host.openRequests.push("/gone");
     render(<Workspace />);
-    expect(await screen.findByText("Could not read project folder.")).toBeInTheDocument();
+    expect(await screen.findByText("Project folder does not exist.")).toBeInTheDocument();
     expect(document.title).toBe("Tessarel");
   });
 
@@ -191,7 +192,8 @@ describe("opening a project", () => {
 
     host.pickerAnswers.push("/unreadable");
     await userEvent.click(screen.getByRole("button", { name: "Open" }));
-    expect(await screen.findByRole("alert")).toHaveTextContent("Could not read project folder.");
+    // The host's own message is shown as it is.
+    expect(await screen.findByRole("alert")).toHaveTextContent("Project folder does not exist.");
     expect(heading()).toHaveTextContent("p");
     expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
     expect(storedSettings()).toMatchObject({ lastProjectRoot: "/p" });
@@ -468,3 +470,46 @@ describe("settings", () => {
     );
   });
 });
+
+describe("following the disk", () => {
+  const hostEvent = (event: unknown) =>
+    act(() => {
+      window.dispatchEvent(new CustomEvent("tessarel:tree-event", { detail: JSON.stringify(event) }));
+    });
+
+  it("F5 and Ctrl+R scan again keeping the expansion and the ticks; host changes merge in", { timeout: 30_000 }, async () => {
+    render(<Workspace />);
+    await openProject();
+    await userEvent.click(screen.getAllByRole("button", { name: "Expand folder" })[0] as HTMLElement);
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+
+    host.projects.set("/p", [folder("src", [file("src/app.ts"), file("src/new.ts")]), file("README.md")]);
+    await userEvent.keyboard("{F5}");
+    expect(await screen.findByRole("checkbox", { name: "Select src/new.ts" })).toBeInTheDocument();
+    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+    await userEvent.keyboard("{Control>}r{/Control}");
+    await waitFor(() => expect(commands("read_project_tree")).toHaveLength(3));
+
+    hostEvent({
+      type: "treeChanged",
+      root: "/p",
+      listings: [{ relativePath: "src", nodes: [file("src/app.ts"), file("src/live.ts")] }],
+      modified: [],
+      manyModified: false,
+    });
+    expect(await screen.findByRole("checkbox", { name: "Select src/live.ts" })).toBeInTheDocument();
+    expect(screen.queryByRole("checkbox", { name: "Select src/new.ts" })).toBeNull();
+    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+
+    // Malformed events and events for another project change nothing.
+    hostEvent({ type: "treeChanged", root: "/p", listings: [{ relativePath: "src", nodes: [{ name: 1 }] }], modified: [], manyModified: false });
+    hostEvent({ type: "treeChanged", root: "/q", listings: [{ relativePath: "", nodes: [] }], modified: [], manyModified: false });
+    expect(screen.getByRole("checkbox", { name: "Select src/live.ts" })).toBeInTheDocument();
+
+    hostEvent({ type: "liveUpdatesStopped", root: "/p" });
+    expect(
+      await screen.findByText("Live updates are off for this project: too many folders to watch. Use Refresh."),
+    ).toHaveClass("notice-banner");
+  });
+});
+

@@ -10,7 +10,7 @@ import { builtinPlugins } from "../settings/plugins";
 import { SettingsDialog } from "../settings/SettingsDialog";
 import { TitleBar } from "./TitleBar";
 import { useWorkspace } from "./useWorkspace";
-import { canAddScope, canRemoveScope, canSavePathGroup, hasProject } from "./workspaceState";
+import { canAddScope, canRefresh, canRemoveScope, canSavePathGroup, hasProject } from "./workspaceState";
 
 // Loaded the first time a file is previewed; nothing stands in its place until then.
 const CodePreviewDrawer = lazy(() => import("../preview/CodePreviewDrawer"));
@@ -47,11 +47,14 @@ export function Workspace() {
             activeScopePath={state.activeScopePath}
             canAddScope={canAddScope(state)}
             canRemoveScope={canRemoveScope(state)}
+            canRefresh={canRefresh(state)}
+            isRefreshing={state.isRefreshing}
             onSearchChange={actions.changeSearch}
             onToggleHidden={actions.toggleHidden}
             onScopeChange={actions.changeScope}
             onAddScope={actions.addScope}
             onRemoveScope={actions.removeScope}
+            onRefresh={actions.refreshProject}
           />
           {state.noticeMessage !== null && (
             <div className="notice-banner" role="status">
@@ -111,6 +114,8 @@ export function Workspace() {
               onPreviewSaved={actions.savePreview}
               onDirtyChange={actions.changeDirty}
               onClose={actions.closePreview}
+              diskNotice={state.previewDiskNotice}
+              revision={state.previewRevision}
               onReload={actions.reloadPreview}
             />
           </Suspense>

@@ -3,13 +3,16 @@ import type { ProjectNode } from "../shared/types";
 import { DecodeCancelled, decodeCompactTree, MAX_TREE_ENTRIES, tooLargeMessage } from "./compactTree";
 
 // The host's layout, written here from a tree of nodes: header, name lengths in UTF-16 units,
-// child counts (0xffffffff for files), then the root and the names as UTF-8, padded to 4 bytes.
+// child counts (0xffffffff for files), then the root and the names as UTF-8, padded to 4 bytes,
+// then the unreadable folders' (entry index, reason length) pairs and reasons, padded to 4 bytes.
 function encode(root: string, nodes: readonly ProjectNode[], countOverride?: number): ArrayBuffer {
   const lengths: number[] = [];
   const children: number[] = [];
+  const unreadable: [number, Uint8Array][] = [];
   let text = root;
   const visit = (list: readonly ProjectNode[]) => {
     for (const node of list) {
+      if (node.readError !== undefined) unreadable.push([lengths.length, new TextEncoder().encode(node.readError)]);
       lengths.push(node.name.length);
       children.push(node.children ? node.children.length : 0xffffffff);
       text += node.name;
@@ -19,12 +22,20 @@ function encode(root: string, nodes: readonly ProjectNode[], countOverride?: num
   visit(nodes);
   const bytes = new TextEncoder().encode(text);
   const words = 6 + 2 * lengths.length;
-  const buffer = new ArrayBuffer(words * 4 + Math.ceil(bytes.length / 4) * 4);
+  const textEnd = words * 4 + Math.ceil(bytes.length / 4) * 4;
+  const reasonBytes = unreadable.reduce((sum, [, reason]) => sum + reason.length, 0);
+  const buffer = new ArrayBuffer(textEnd + unreadable.length * 8 + Math.ceil(reasonBytes / 4) * 4);
   const view = new Uint32Array(buffer, 0, words);
-  view.set([0x54525354, 1, countOverride ?? lengths.length, root.length, bytes.length, 0]);
+  view.set([0x54525354, 1, countOverride ?? lengths.length, root.length, bytes.length, unreadable.length]);
   view.set(lengths, 6);
   view.set(children, 6 + lengths.length);
   new Uint8Array(buffer, words * 4).set(bytes);
+  new Uint32Array(buffer, textEnd, unreadable.length * 2).set(unreadable.flatMap(([index, reason]) => [index, reason.length]));
+  let at = textEnd + unreadable.length * 8;
+  for (const [, reason] of unreadable) {
+    new Uint8Array(buffer, at).set(reason);
+    at += reason.length;
+  }
   return buffer;
 }
 
@@ -52,6 +63,7 @@ describe("decodeCompactTree", () => {
       folder(root, ".github", [file(root, ".github/ci.yml")]),
       file(root, "README.md"),
       file(root, "ä b\"c"),
+      { ...folder(root, "locked", []), readError: "Permission denied" },
     ];
     expect(await decodeCompactTree(encode(root, tree))).toEqual(tree);
     expect(await decodeCompactTree(encode(root, []))).toEqual([]);

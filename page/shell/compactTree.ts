@@ -1,6 +1,6 @@
 // Reads the tree answer in the compact form the host sends the window: a header, the entries'
 // name lengths and child counts as 32-bit numbers, and the text of the root and every name, the
-// entries depth-first. The ProjectNode records are built in slices, each a few milliseconds long,
+// entries depth-first; then the folders that could not be read, each with the system's reason. The ProjectNode records are built in slices, each a few milliseconds long,
 // so that the page keeps painting and answering input while a large tree arrives.
 import type { ProjectNode } from "../shared/types";
 
@@ -62,19 +62,44 @@ function malformed(): TypeError {
   return new TypeError("read_project_tree answered with a malformed compact tree.");
 }
 
+/** The reasons of the folders that could not be read, by entry index; the section starts at `start`. */
+function unreadableFolders(buffer: ArrayBuffer, start: number, count: number, decoder: TextDecoder): Map<number, string> {
+  const reasons = new Map<number, string>();
+  if (count === 0) return reasons;
+  if (start + count * 8 > buffer.byteLength) throw malformed();
+  const pairs = new Uint32Array(buffer, start, count * 2);
+  let at = start + count * 8;
+  for (let k = 0; k < count; k++) {
+    const length = pairs[2 * k + 1] as number;
+    if (at + length > buffer.byteLength) throw malformed();
+    reasons.set(pairs[2 * k] as number, decoder.decode(new Uint8Array(buffer, at, length)));
+    at += length;
+  }
+  return reasons;
+}
+
 /** The project's top-level nodes from the compact answer. */
 export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOptions = {}): Promise<ProjectNode[]> {
   const { sliceMs = 8, yieldToPage = yieldThroughMessage, now = () => performance.now(), isCancelled } = options;
   if (buffer.byteLength < HEADER_WORDS * 4 || buffer.byteLength % 4 !== 0) throw malformed();
   const header = new Uint32Array(buffer, 0, HEADER_WORDS);
-  const [magic, version, count, rootUnits, textBytes] = header as unknown as [number, number, number, number, number];
+  const [magic, version, count, rootUnits, textBytes, unreadableCount] = header as unknown as [
+    number,
+    number,
+    number,
+    number,
+    number,
+    number,
+  ];
   if (magic !== MAGIC || version !== VERSION) throw malformed();
   if (count > MAX_TREE_ENTRIES) throw new TreeTooLarge(count);
   const textStart = (HEADER_WORDS + 2 * count) * 4;
   if (textStart + textBytes > buffer.byteLength) throw malformed();
   const nameUnits = new Uint32Array(buffer, HEADER_WORDS * 4, count);
   const childCounts = new Uint32Array(buffer, (HEADER_WORDS + count) * 4, count);
-  const text = new TextDecoder("utf-8", { fatal: true }).decode(new Uint8Array(buffer, textStart, textBytes));
+  const decoder = new TextDecoder("utf-8", { fatal: true });
+  const text = decoder.decode(new Uint8Array(buffer, textStart, textBytes));
+  const readErrors = unreadableFolders(buffer, textStart + Math.ceil(textBytes / 4) * 4, unreadableCount, decoder);
 
   const root = text.slice(0, rootUnits);
   const rootPrefix = root.endsWith("/") ? root : `${root}/`;
@@ -101,7 +126,12 @@ export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOpti
       frame.children.push({ name, absolutePath, relativePath, isDirectory: false });
     } else {
       const list: ProjectNode[] = [];
-      frame.children.push({ name, absolutePath, relativePath, isDirectory: true, children: list });
+      const readError = readErrors.get(i);
+      frame.children.push(
+        readError === undefined
+          ? { name, absolutePath, relativePath, isDirectory: true, children: list }
+          : { name, absolutePath, relativePath, isDirectory: true, children: list, readError },
+      );
       if (children > 0) frames.push({ children: list, relativePrefix: `${relativePath}/`, remaining: children });
     }
     frame.remaining--;

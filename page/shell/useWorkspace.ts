@@ -3,6 +3,8 @@
 // applies the event, saves what the event calls for and returns the new state.
 import { useEffect, useRef, useState, type MouseEvent } from "react";
 import { answerHostRequests, isNativeRuntime, onHostEvent, takeOpenRequest } from "../shared/host";
+import { listenToHost, type HostEvent } from "../shared/hostEvents";
+import { findNode } from "../tree/treeOps";
 import type { FilePreview, ProjectNode } from "../shared/types";
 import { loadScopes, saveScopes } from "../tree/scopes";
 import { writeClipboardText } from "../selection/clipboard";
@@ -18,8 +20,10 @@ import { followScan, newScanId } from "./followScan";
 import { cancelScan, readFilePreview, readProjectTree, readScanProgress, selectProjectRoot } from "./projectCommands";
 import {
   apply,
+  canRefresh,
   clampMenuPosition,
   copiedPathsMessage,
+  previewedPath,
   createInitialState,
   createViewDeriver,
   MESSAGES,
@@ -73,9 +77,9 @@ async function scanProject(
   }
 }
 
-/** A project too large to show says so; every other failure gets the fixed sentence. */
-function openFailureMessage(failure: unknown): { message?: string } {
-  return failure instanceof TreeTooLarge ? { message: failure.message } : {};
+/** A project too large to show says so; the host's own message is shown as it is. */
+function openFailureMessage(failure: unknown): { message?: string; failure?: unknown } {
+  return failure instanceof TreeTooLarge ? { message: failure.message } : { failure };
 }
 
 function loadedProject(root: string, nodes: readonly ProjectNode[]): LoadedProject {
@@ -91,6 +95,8 @@ export interface WorkspaceActions {
   /** The host's question before the window closes. */
   closeRequested(): "close" | "asking";
   cancelScan(): void;
+  refreshProject(): Promise<void>;
+  receiveHostEvent(event: HostEvent): Promise<void>;
   openSettings(): void;
   closeSettings(): void;
   changeSearch(query: string): void;
@@ -209,7 +215,53 @@ function createActions(
     later: (task) => window.setTimeout(task, 0),
   });
 
+  /**
+   * The previewed file as it is on disk now: a clean drawer shows it at once, one with unsaved
+   * edits keeps them and shows the notice. The same version (our own save, a touch) changes nothing.
+   */
+  const followPreviewOnDisk = async (root: string, relativePath: string) => {
+    let file: FilePreview;
+    try {
+      file = await readFilePreview(root, relativePath);
+    } catch (failure) {
+      console.error(`Could not read ${relativePath} again:`, failure);
+      return;
+    }
+    const state = getState();
+    const shown = state.preview?.status === "ready" ? state.preview.file : null;
+    if (state.projectRoot !== root || shown?.relativePath !== relativePath || shown.version === file.version) return;
+    if (state.hasUnsavedEdits) dispatch({ type: "previewChangedOnDisk", relativePath });
+    else dispatch({ type: "previewReloaded", file });
+  };
+
   return {
+    async receiveHostEvent(event) {
+      if (event.type === "liveUpdatesStopped") {
+        dispatch({ type: "liveUpdatesStopped", root: event.root });
+        return;
+      }
+      const after = dispatch({ type: "treeChanged", root: event.root, listings: event.listings });
+      const shown = previewedPath(after);
+      if (after.projectRoot !== event.root || shown === null) return;
+      if (findNode(after.tree, shown) === undefined) {
+        dispatch({ type: "previewDeletedOnDisk", relativePath: shown });
+      } else if (event.manyModified || event.modified.includes(shown) || after.previewDiskNotice === "deleted") {
+        await followPreviewOnDisk(event.root, shown);
+      }
+    },
+    async refreshProject() {
+      const state = getState();
+      const root = state.projectRoot;
+      if (root === null || !canRefresh(state)) return;
+      dispatch({ type: "refreshStarted" });
+      try {
+        const nodes = await readProjectTree(root, ignoreRulesOf(state.appSettings), { scanId: newScanId() });
+        dispatch({ type: "projectRefreshed", root, nodes });
+      } catch (failure) {
+        console.error(`Could not refresh ${root}:`, failure);
+        dispatch({ type: "refreshFailed", root, failure });
+      }
+    },
     openProject: () => openChosenRoot(selectProjectRoot),
     openFolder: (root) => openChosenRoot(() => Promise.resolve(root)),
     closeWindow: closeGuard.requestClose,
@@ -386,6 +438,29 @@ export function useWorkspace() {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [isScanning, actions]);
+
+  // Changes on disk the host reports while a project is open.
+  useEffect(
+    () =>
+      listenToHost((event) => {
+        void actions.receiveHostEvent(event);
+      }),
+    [actions],
+  );
+
+  // F5 and Ctrl+R scan the open project again.
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      const isRefreshKey =
+        (event.key === "F5" && !event.ctrlKey && !event.altKey && !event.metaKey) ||
+        (event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey && event.key.toLowerCase() === "r");
+      if (!isRefreshKey) return;
+      event.preventDefault();
+      void actions.refreshProject();
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [actions]);
 
   const view = deriveView(state);
 

@@ -173,13 +173,16 @@ describe("project lifecycle", () => {
     const cancelled = apply(started, { type: "openCancelled" });
     expect(cancelled).toMatchObject({ isLoading: false, projectRoot: "/p", selectedPaths: project.selectedPaths });
 
-    const failed = apply(started, { type: "openFailed" });
+    const failed = apply(started, { type: "openFailed", failure: new TypeError("bad answer") });
     expect(failed).toMatchObject({ isLoading: false, projectRoot: "/p", errorMessage: MESSAGES.openFailed });
+    // The host's own message names the folder and the reason: shown as it is.
+    const hostMessage = "Could not read project folder '/q': Permission denied";
+    expect(apply(started, { type: "openFailed", failure: hostMessage }).errorMessage).toBe(hostMessage);
     expect(failed.appSettings).toBe(project.appSettings);
   });
 
   it("outside the host an open only shows the notice", () => {
-    const state = run(initial({}, false), { type: "openFailed" }, { type: "openOutsideHost" });
+    const state = run(initial({}, false), { type: "openFailed", failure: "x" }, { type: "openOutsideHost" });
     expect(state).toMatchObject({ errorMessage: null, noticeMessage: MESSAGES.openOutsideHost, isLoading: false });
   });
 
@@ -225,6 +228,67 @@ describe("a running scan", () => {
   it("shows its own message for a failure that has one", () => {
     expect(apply(initial(), { type: "openFailed", message: "Too many." }).errorMessage).toBe("Too many.");
     expect(apply(initial(), { type: "openFailed" }).errorMessage).toBe(MESSAGES.openFailed);
+  });
+});
+
+describe("refresh and live changes", () => {
+  const withState = () =>
+    run(
+      opened({ scopes: [{ label: "src", relativePath: "src" }] }),
+      { type: "expandToggled", relativePath: "src" },
+      { type: "selectToggled", node: README },
+      { type: "scopeChanged", relativePath: "src" },
+      { type: "searchChanged", query: "app" },
+      { type: "previewRequested", node: APP_TS, mode: "preview" },
+    );
+
+  it("a refresh replaces the tree and keeps expansion, selection, scope, search and preview", () => {
+    const before = withState();
+    const started = apply(before, { type: "refreshStarted" });
+    expect(started.isRefreshing).toBe(true);
+    // No second scan while one runs.
+    expect(apply(started, { type: "refreshStarted" })).toBe(started);
+
+    const nodes = [SRC, file("new.txt")];
+    const after = apply(started, { type: "projectRefreshed", root: "/p", nodes });
+    expect(after).toMatchObject({
+      tree: nodes,
+      isRefreshing: false,
+      expandedPaths: before.expandedPaths,
+      selectedPaths: before.selectedPaths, // README.md is gone but stays ticked, counted as missing
+      activeScopePath: "src",
+      searchQuery: "app",
+      preview: before.preview,
+    });
+  });
+
+  it("drops answers and changes for a project that is no longer open", () => {
+    const started = apply(withState(), { type: "refreshStarted" });
+    expect(apply(started, { type: "projectRefreshed", root: "/other", nodes: [] })).toBe(started);
+    expect(apply(started, { type: "treeChanged", root: "/other", listings: [{ relativePath: "", nodes: [] }] })).toBe(
+      started,
+    );
+    const failed = apply(started, { type: "refreshFailed", root: "/p", failure: "Project folder does not exist." });
+    expect(failed).toMatchObject({ isRefreshing: false, errorMessage: "Project folder does not exist.", tree: TREE });
+  });
+
+  it("a live change merges into the tree and keeps the state; the scope returns to the root once it is gone", () => {
+    const before = withState();
+    const changed = apply(before, {
+      type: "treeChanged",
+      root: "/p",
+      listings: [{ relativePath: "src", nodes: [file("src/app.ts"), file("src/more.ts")] }],
+    });
+    expect(changed.tree[1]).toEqual(folder("src", [file("src/app.ts"), file("src/more.ts")]));
+    expect(changed).toMatchObject({ expandedPaths: before.expandedPaths, activeScopePath: "src", searchQuery: "app" });
+
+    const gone = apply(changed, { type: "treeChanged", root: "/p", listings: [{ relativePath: "", nodes: [README] }] });
+    expect(gone).toMatchObject({ tree: [README], activeScopePath: "", selectedPaths: before.selectedPaths });
+  });
+
+  it("shows the watch-limit notice for the open project only", () => {
+    expect(apply(opened(), { type: "liveUpdatesStopped", root: "/p" }).noticeMessage).toBe(MESSAGES.liveUpdatesOff);
+    expect(apply(opened(), { type: "liveUpdatesStopped", root: "/q" }).noticeMessage).toBeNull();
   });
 });
 

@@ -14,6 +14,7 @@ import {
 } from "../tree/treeOps";
 import { appendSelected, selectionIndexOf } from "../tree/selectionIndex";
 import { addScopes, removeScope, scopesFromSelection, type BrowsingScope } from "../tree/scopes";
+import { mergeTreeChange, type FolderListing } from "../tree/treeUpdate";
 import type { CopyFormat } from "../selection/copyFormats";
 import {
   applyPathGroup,
@@ -69,10 +70,16 @@ export interface WorkspaceState {
   readonly isLoading: boolean;
   /** The tree scan under way, once the folder is chosen; null while the picker is open. */
   readonly scan: ScanState | null;
+  /** A refresh scan of the open project is under way; the tree stays usable meanwhile. */
+  readonly isRefreshing: boolean;
   readonly preview: PreviewState | null;
   readonly openMode: OpenMode;
   readonly isPreviewExpanded: boolean;
   readonly hasUnsavedEdits: boolean;
+  /** What the disk did to the previewed file since it was read, when the drawer could not follow. */
+  readonly previewDiskNotice: PreviewDiskNotice | null;
+  /** Counts reloads of the previewed file from disk; the drawer starts afresh on each. */
+  readonly previewRevision: number;
   readonly isSettingsOpen: boolean;
   readonly contextMenu: ContextMenuState | null;
   readonly appSettings: AppSettings;
@@ -81,6 +88,9 @@ export interface WorkspaceState {
   /** The project to reopen at start, fixed when the workspace is first built. */
   readonly startupRoot: string | null;
 }
+
+/** "changed": the file changed on disk under unsaved edits; "deleted": it is gone from the disk. */
+export type PreviewDiskNotice = "changed" | "deleted";
 
 /** The fixed sentences the workspace shows. */
 export const MESSAGES = {
@@ -94,6 +104,7 @@ export const MESSAGES = {
   copiedRelativePath: "Copied relative path",
   copyPathFailed: "Could not copy path",
   nameGroupFirst: "Name the group first",
+  liveUpdatesOff: "Live updates are off for this project: too many folders to watch. Use Refresh.",
 } as const;
 
 export const copiedPathsMessage = (count: number): string =>
@@ -128,10 +139,13 @@ export function createInitialState({ isNativeRuntime, appSettings, pluginSetting
     copyStatus: null,
     isLoading: false,
     scan: null,
+    isRefreshing: false,
     preview: null,
     openMode: "preview",
     isPreviewExpanded: false,
     hasUnsavedEdits: false,
+    previewDiskNotice: null,
+    previewRevision: 0,
     isSettingsOpen: false,
     contextMenu: null,
     appSettings,
@@ -154,13 +168,18 @@ export type WorkspaceEvent =
   | { readonly type: "openStarted" }
   | { readonly type: "openCancelled" }
   | ({ readonly type: "projectOpened" } & LoadedProject)
-  | { readonly type: "openFailed"; readonly message?: string }
+  | { readonly type: "openFailed"; readonly message?: string; readonly failure?: unknown }
   | { readonly type: "reopenStarted" }
   | ({ readonly type: "projectReopened" } & LoadedProject)
   | { readonly type: "reopenFailed"; readonly root: string }
   | { readonly type: "scanStarted"; readonly id: string }
   | { readonly type: "scanProgressed"; readonly id: string; readonly entries: number }
   | { readonly type: "scanCancelled" }
+  | { readonly type: "refreshStarted" }
+  | { readonly type: "projectRefreshed"; readonly root: string; readonly nodes: readonly ProjectNode[] }
+  | { readonly type: "refreshFailed"; readonly root: string; readonly failure: unknown }
+  | { readonly type: "treeChanged"; readonly root: string; readonly listings: readonly FolderListing[] }
+  | { readonly type: "liveUpdatesStopped"; readonly root: string }
   | { readonly type: "searchChanged"; readonly query: string }
   | { readonly type: "hiddenToggled" }
   | { readonly type: "scopeChanged"; readonly relativePath: string }
@@ -183,6 +202,9 @@ export type WorkspaceEvent =
   | { readonly type: "previewFailed"; readonly requestId: number; readonly failure: unknown }
   | { readonly type: "previewSaved"; readonly file: FilePreview }
   | { readonly type: "previewClosed" }
+  | { readonly type: "previewChangedOnDisk"; readonly relativePath: string }
+  | { readonly type: "previewDeletedOnDisk"; readonly relativePath: string }
+  | { readonly type: "previewReloaded"; readonly file: FilePreview }
   | { readonly type: "previewExpandedToggled" }
   | { readonly type: "dirtyChanged"; readonly isDirty: boolean }
   | { readonly type: "settingsOpened" }
@@ -200,6 +222,9 @@ type Handlers = { readonly [K in WorkspaceEvent["type"]]: (state: WorkspaceState
 // ---- Guards shared by the operations and by the regions' enabled states ----
 
 export const hasProject = (state: WorkspaceState): boolean => state.projectRoot !== null;
+
+/** A refresh may start: a project is open and no scan of any kind runs. */
+export const canRefresh = (state: WorkspaceState): boolean => hasProject(state) && !state.isLoading && !state.isRefreshing;
 
 export const canAddScope = (state: WorkspaceState): boolean =>
   hasProject(state) && !state.isLoading && selectionIndexOf(state.selectedPaths).hasFolders;
@@ -344,6 +369,16 @@ export function previewErrorMessage(failure: unknown): string {
   return typeof failure === "string" && failure.trim() !== "" ? failure : MESSAGES.previewFailed;
 }
 
+/** The message of a failed open: the host's own text (it names the folder and the reason), else the fixed sentence. */
+export function openErrorMessage(failure: unknown): string {
+  return typeof failure === "string" && failure.trim() !== "" ? failure : MESSAGES.openFailed;
+}
+
+/** The relative path of the file the drawer shows, once it is read. */
+export function previewedPath(state: WorkspaceState): string | null {
+  return state.preview?.status === "ready" ? state.preview.file.relativePath : null;
+}
+
 // ---- The rules ----
 
 /** Installs a scanned project: fresh selection, search, expansion and scope; the drawer closes. */
@@ -361,6 +396,8 @@ function loadProject(state: WorkspaceState, project: LoadedProject): WorkspaceSt
     preview: null,
     openMode: "preview",
     hasUnsavedEdits: false,
+    previewDiskNotice: null,
+    isRefreshing: false,
     previewRequestCounter: state.previewRequestCounter + 1,
   };
 }
@@ -375,7 +412,12 @@ const handlers: Handlers = {
     isLoading: false,
     scan: null,
   }),
-  openFailed: (s, e) => ({ ...s, errorMessage: e.message ?? MESSAGES.openFailed, isLoading: false, scan: null }),
+  openFailed: (s, e) => ({
+    ...s,
+    errorMessage: e.message ?? openErrorMessage(e.failure),
+    isLoading: false,
+    scan: null,
+  }),
   reopenStarted: (s) => ({ ...s, isLoading: true, errorMessage: null, copyStatus: null }),
   projectReopened: (s, e) => ({ ...loadProject(s, e), noticeMessage: null, isLoading: false, scan: null }),
   reopenFailed: (s, e) => ({
@@ -390,6 +432,22 @@ const handlers: Handlers = {
     s.scan?.id === e.id && (s.scan.entries ?? -1) < e.entries ? { ...s, scan: { id: e.id, entries: e.entries } } : s,
   // The project that was open before stays open, as after a cancelled folder picker.
   scanCancelled: (s) => (s.scan === null ? s : { ...s, isLoading: false, scan: null }),
+
+  // A refresh or a live change replaces the tree and keeps everything the user set up: the
+  // expanded folders, the ticked paths (those gone are kept, as any missing path is), the scope,
+  // the search text and the preview. Answers for a project no longer open are dropped.
+  refreshStarted: (s) => (canRefresh(s) ? { ...s, isRefreshing: true, errorMessage: null } : s),
+  projectRefreshed: (s, e) =>
+    s.projectRoot !== e.root ? s : { ...s, tree: e.nodes, isRefreshing: false, errorMessage: null },
+  refreshFailed: (s, e) =>
+    s.projectRoot !== e.root ? s : { ...s, isRefreshing: false, errorMessage: openErrorMessage(e.failure) },
+  treeChanged: (s, e) => {
+    if (s.projectRoot !== e.root) return s;
+    const tree = mergeTreeChange(s.tree, e.listings);
+    return tree === s.tree ? s : { ...s, tree };
+  },
+  liveUpdatesStopped: (s, e) =>
+    s.projectRoot !== e.root ? s : { ...s, noticeMessage: MESSAGES.liveUpdatesOff },
 
   searchChanged: (s, e) => ({ ...s, searchQuery: e.query }),
   hiddenToggled: (s) => ({ ...s, showHidden: !s.showHidden }),
@@ -446,6 +504,7 @@ const handlers: Handlers = {
       selectedPaths: appendSelected(s.selectedPaths, [toSelectedPath(e.node)]),
       copyStatus: null,
       preview: { status: "loading", node: e.node },
+      previewDiskNotice: null,
     };
   },
   // The shown file read again, without touching the selection: the draft goes with the old record.
@@ -457,6 +516,7 @@ const handlers: Handlers = {
           openMode: e.mode,
           previewRequestCounter: s.previewRequestCounter + 1,
           preview: { status: "loading", node: s.preview.node },
+          previewDiskNotice: null,
         },
   previewLoaded: (s, e) =>
     e.requestId !== s.previewRequestCounter || s.preview === null
@@ -474,10 +534,26 @@ const handlers: Handlers = {
   previewClosed: (s) => ({
     ...s,
     preview: null,
+    previewDiskNotice: null,
     openMode: "preview",
     hasUnsavedEdits: false,
     previewRequestCounter: s.previewRequestCounter + 1,
   }),
+  // The previewed file on disk: changed under unsaved edits, deleted, or read again.
+  previewChangedOnDisk: (s, e) =>
+    previewedPath(s) === e.relativePath && s.previewDiskNotice !== "changed" ? { ...s, previewDiskNotice: "changed" } : s,
+  previewDeletedOnDisk: (s, e) =>
+    previewedPath(s) === e.relativePath ? { ...s, previewDiskNotice: "deleted" } : s,
+  previewReloaded: (s, e) =>
+    s.preview?.status !== "ready" || s.preview.file.relativePath !== e.file.relativePath
+      ? s
+      : {
+          ...s,
+          preview: { ...s.preview, file: e.file },
+          previewDiskNotice: null,
+          hasUnsavedEdits: false,
+          previewRevision: s.previewRevision + 1,
+        },
   previewExpandedToggled: (s) => ({ ...s, isPreviewExpanded: !s.isPreviewExpanded }),
   dirtyChanged: (s, e) => ({ ...s, hasUnsavedEdits: e.isDirty }),
 

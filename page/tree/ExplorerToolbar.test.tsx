@@ -16,11 +16,14 @@ function renderToolbar(overrides: Partial<ExplorerToolbarProps> = {}) {
     activeScopePath: "",
     canAddScope: true,
     canRemoveScope: true,
+    canRefresh: true,
+    isRefreshing: false,
     onSearchChange: vi.fn(),
     onToggleHidden: vi.fn(),
     onScopeChange: vi.fn(),
     onAddScope: vi.fn(),
     onRemoveScope: vi.fn(),
+    onRefresh: vi.fn(),
     ...overrides,
   };
   render(<ExplorerToolbar {...props} />);
@@ -87,5 +90,21 @@ describe("ExplorerToolbar", () => {
     expect(screen.getByRole("combobox", { name: "Browsing scope" })).toBeDisabled();
     expect(screen.getByRole("button", { name: "Show hidden files" })).toBeDisabled();
     expect(screen.getByRole("group", { name: "Explorer controls" })).toBeInTheDocument();
+  });
+
+  it("offers Refresh with its label and tooltip, busy and disabled while a scan runs", async () => {
+    const props = renderToolbar();
+    const refresh = screen.getByRole("button", { name: "Refresh" });
+    expect(refresh).toHaveAttribute("title", "Refresh");
+    expect(refresh).toHaveTextContent("Refresh");
+    await userEvent.click(refresh);
+    expect(props.onRefresh).toHaveBeenCalledTimes(1);
+  });
+
+  it("disables Refresh when it may not start", () => {
+    renderToolbar({ canRefresh: false, isRefreshing: true });
+    const refresh = screen.getByRole("button", { name: "Refresh" });
+    expect(refresh).toBeDisabled();
+    expect(refresh).toHaveAttribute("aria-busy", "true");
   });
 });

@@ -1,5 +1,6 @@
-// The bar above the tree: search box, browsing-scope select, hidden toggle, add and remove scope.
-import { ChevronDown, Eye, EyeOff, Folder, Minus, Plus } from "lucide-react";
+// The bar above the tree: search box, browsing-scope select, hidden toggle, add and remove scope,
+// and Refresh.
+import { ChevronDown, Eye, EyeOff, Folder, Minus, Plus, RefreshCw } from "lucide-react";
 import type { BrowsingScope } from "./scopes";
 import { SearchBox } from "./SearchBox";
 import { shortenMiddle } from "../shared/shortenMiddle";
@@ -12,11 +13,14 @@ export interface ExplorerToolbarProps {
   activeScopePath: string;
   canAddScope: boolean;
   canRemoveScope: boolean;
+  canRefresh: boolean;
+  isRefreshing: boolean;
   onSearchChange: (text: string) => void;
   onToggleHidden: () => void;
   onScopeChange: (relativePath: string) => void;
   onAddScope: () => void;
   onRemoveScope: () => void;
+  onRefresh: () => void;
 }
 
 /** Scope entries show their relative path, shortened in the middle past this many characters. */
@@ -83,6 +87,18 @@ export function ExplorerToolbar(props: ExplorerToolbarProps) {
         >
           <Minus size={16} aria-hidden="true" />
           <span>Remove</span>
+        </button>
+        <button
+          type="button"
+          className={props.isRefreshing ? "toolbar-icon-button refreshing" : "toolbar-icon-button"}
+          aria-label="Refresh"
+          aria-busy={props.isRefreshing}
+          title="Refresh"
+          disabled={!props.canRefresh}
+          onClick={props.onRefresh}
+        >
+          <RefreshCw size={16} aria-hidden="true" />
+          <span className="toolbar-button-label">Refresh</span>
         </button>
       </div>
     </div>

@@ -1,9 +1,10 @@
 // One row of the project tree: caret, checkbox and the node's main button.
 import { memo, type CSSProperties, type MouseEvent } from "react";
-import { ChevronDown, ChevronRight } from "lucide-react";
+import { ChevronDown, ChevronRight, Lock } from "lucide-react";
 import type { ProjectNode } from "../shared/types";
 import { NodeIcon } from "./NodeIcon";
 import { isFirstClick } from "./clickCount";
+import { unreadableFolderText } from "./treeOps";
 
 export interface TreeRowProps {
   node: ProjectNode;
@@ -20,6 +21,13 @@ export interface TreeRowProps {
 function CaretButton({ node, isExpanded, onToggleExpand }: Pick<TreeRowProps, "node" | "isExpanded" | "onToggleExpand">) {
   if (!node.isDirectory) {
     return <button type="button" className="icon-button caret-button" disabled aria-label="File" />;
+  }
+  if (node.readError !== undefined) {
+    return (
+      <button type="button" className="icon-button caret-button" disabled aria-label="Unreadable folder">
+        <Lock size={13} aria-hidden="true" />
+      </button>
+    );
   }
   const label = isExpanded ? "Collapse folder" : "Expand folder";
   const Icon = isExpanded ? ChevronDown : ChevronRight;
@@ -40,8 +48,10 @@ function CaretButton({ node, isExpanded, onToggleExpand }: Pick<TreeRowProps, "n
 export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
   const { node, depth, isExpanded, isSelected, onToggleExpand, onToggleSelect, onPreviewFile, onOpenContextMenu } =
     props;
+  const isUnreadable = node.readError !== undefined;
   const onMainClick = (event: MouseEvent) => {
     if (!isFirstClick(event)) return;
+    if (isUnreadable) return;
     if (node.isDirectory) onToggleExpand(node.relativePath);
     else onToggleSelect(node);
   };
@@ -50,7 +60,7 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
   };
   return (
     <div
-      className={isSelected ? "tree-row selected" : "tree-row"}
+      className={`tree-row${isSelected ? " selected" : ""}${isUnreadable ? " unreadable" : ""}`}
       style={{ "--depth": depth } as CSSProperties}
       onContextMenu={(event) => onOpenContextMenu(node, event)}
     >
@@ -65,7 +75,7 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
       <button
         type="button"
         className="tree-node-main"
-        title={node.relativePath}
+        title={node.readError === undefined ? node.relativePath : unreadableFolderText(node.readError)}
         onClick={onMainClick}
         onDoubleClick={onMainDoubleClick}
       >
@@ -73,7 +83,7 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
           name={node.name}
           relativePath={node.relativePath}
           isDirectory={node.isDirectory}
-          isOpen={node.isDirectory && isExpanded}
+          isOpen={node.isDirectory && isExpanded && !isUnreadable}
         />
         <span className="node-name">{node.name}</span>
       </button>

@@ -20,13 +20,17 @@ export function isHiddenPath(path: string): boolean {
   return false;
 }
 
-/** The copy of a kept node: four fields, and an empty children list for a folder to fill. */
+/** The copy of a kept node: its fields, and an empty children list for a folder to fill. */
 function copyOf(node: ProjectNode): ProjectNode {
-  const { name, absolutePath, relativePath, isDirectory } = node;
-  return isDirectory
+  const { name, absolutePath, relativePath, isDirectory, readError } = node;
+  if (!isDirectory) return { name, absolutePath, relativePath, isDirectory };
+  return readError === undefined
     ? { name, absolutePath, relativePath, isDirectory, children: [] }
-    : { name, absolutePath, relativePath, isDirectory };
+    : { name, absolutePath, relativePath, isDirectory, children: [], readError };
 }
+
+/** The tooltip of a folder that could not be listed, with the system's reason. */
+export const unreadableFolderText = (readError: string): string => `Can't read this folder: ${readError}`;
 
 // Each list of the input is copied whole, in its order, into the list of its copied folder; the
 // folders still to copy wait on a work list rather than on the call stack.

@@ -98,7 +98,13 @@ std::vector<std::string> outline(const ProjectTree& tree) {
         }
         const TreeEntry& entry = folder.entries[frame.next++];
         const std::string relative = frame.prefix + std::string(folder.name_of(entry));
-        lines.push_back(relative + (entry.is_directory() ? "/" : ""));
+        std::string line = relative + (entry.is_directory() ? "/" : "");
+        if (entry.is_directory()) {
+            const TreeFolder& sub = tree.folders.at(entry.folder);
+            if (!sub.read_error.empty()) line += " (" + sub.read_error + ")";
+            if (!sub.listed) line += " (not listed)";
+        }
+        lines.push_back(line);
         if (entry.is_directory()) frames.push_back({entry.folder, 0, relative + "/"});
     }
     return lines;

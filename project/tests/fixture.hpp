@@ -34,7 +34,8 @@ class TempProject {
 };
 
 // Every node of the tree in answer order, one line each: the relative path, with "/" after a
-// folder's. Names come from the tree, so this also checks where the scan put each entry.
+// folder's, then " (reason)" for a folder that could not be listed and " (not listed)" for one
+// the scan did not enter. Names come from the tree, so this also checks where the scan put each entry.
 std::vector<std::string> outline(const ProjectTree& tree);
 
 // Runs `step` as the user nobody in a child process when this process is root, or directly

@@ -200,31 +200,33 @@ TEST(TreeScan, RootChecksComeFirst) {
     EXPECT_EQ(message(project.path("file.txt")), "Project root is not a folder.");
 }
 
-TEST(TreeScan, AnUnreadableSubFolderFailsTheWholeScanNamingIt) {
+TEST(TreeScan, UnreadableSubFoldersStayInTheTreeWithTheSystemsReason) {
     TempProject project;
+    for (const char* folder : {"a/locked", "p/q", "r", "s/t/u"}) {
+        project.write_file(std::string(folder) + "/secret.txt", "");
+        ASSERT_EQ(chmod(project.path(folder).c_str(), 0), 0);
+    }
     project.write_file("a/ok.txt", "");
-    project.write_file("a/locked/secret.txt", "");
-    ASSERT_EQ(chmod(project.path("a/locked").c_str(), 0), 0);
-    const std::string expected = "error: Could not read project folder '" +
-                                 project.path("a/locked") + "': Permission denied";
-    for (const unsigned threads : {1u, 2u}) {
+    const std::string expected =
+        "a/\na/locked/ (Permission denied)\na/ok.txt\np/\np/q/ (Permission denied)\n"
+        "r/ (Permission denied)\ns/\ns/t/\ns/t/u/ (Permission denied)\n";
+    for (const unsigned threads : {1u, 2u, 4u}) {
         EXPECT_EQ(testing::as_unprivileged_user([&] { return scan_text(project.root(), threads); }),
                   expected);
     }
 }
 
-TEST(TreeScan, WithSeveralUnreadableFoldersEveryWalkNamesTheSameOne) {
+TEST(TreeScan, DepthLimitLeavesDeeperFoldersUnlisted) {
     TempProject project;
-    for (const char* folder : {"p/q", "r", "s/t/u", "v"}) {
-        project.write_file(std::string(folder) + "/x", "");
-        ASSERT_EQ(chmod(project.path(folder).c_str(), 0), 0);
-    }
-    const std::string serial =
-        testing::as_unprivileged_user([&] { return scan_text(project.root(), 1); });
-    EXPECT_TRUE(serial.starts_with("error: Could not read project folder '")) << serial;
-    for (int round = 0; round < 5; ++round) {
-        EXPECT_EQ(testing::as_unprivileged_user([&] { return scan_text(project.root(), 2); }),
-                  serial);
+    project.write_file("a/b/c.txt", "");
+    project.write_file("top.txt", "");
+    for (const unsigned threads : {1u, 2u}) {
+        const auto one = read_project_tree(project.root(), ScanOptions{.threads = threads, .depth = 1});
+        ASSERT_TRUE(one.has_value());
+        EXPECT_EQ(outline(*one), (Lines{"a/ (not listed)", "top.txt"}));
+        const auto two = read_project_tree(project.root(), ScanOptions{.threads = threads, .depth = 2});
+        ASSERT_TRUE(two.has_value());
+        EXPECT_EQ(outline(*two), (Lines{"a/", "a/b/ (not listed)", "top.txt"}));
     }
 }
 

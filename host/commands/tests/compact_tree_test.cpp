@@ -53,6 +53,23 @@ TEST(CompactTree, ListsEntriesDepthFirstWithUtf16LengthsAndChildCounts) {
     EXPECT_EQ(bytes->substr(14 * 4 + text.size()), std::string(bytes->size() - 56 - text.size(), '\0'));
 }
 
+TEST(CompactTree, UnreadableFoldersFollowTheTextWithTheirEntryIndexAndReason) {
+    ProjectTree tree;
+    tree.root_path = "/p";
+    tree.folders.push_back(folder_of({{"a", 1}, {"b", 2}}));
+    tree.folders.push_back(folder_of({}));
+    tree.folders.push_back(folder_of({}));
+    tree.folders[2].read_error = "Permission denied";
+
+    const auto bytes = compact_tree_bytes(tree);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(words(*bytes, 1, 5), (std::vector<std::uint32_t>{1, 2, 2, 4, 1}));
+    // Header 6 words, 2 lengths, 2 counts, text "/pab" in 1 word: the pair starts at word 11.
+    EXPECT_EQ(words(*bytes, 11, 2), (std::vector<std::uint32_t>{1, 17}));
+    EXPECT_EQ(bytes->substr(13 * 4, 17), "Permission denied");
+    EXPECT_EQ(bytes->size(), 13 * 4 + 20u);
+}
+
 TEST(CompactTree, EmptyProjectHasOnlyTheRoot) {
     ProjectTree tree;
     tree.root_path = "/";
