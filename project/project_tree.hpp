@@ -23,7 +23,10 @@ struct TreeEntry {
 };
 
 struct TreeFolder {
-    std::string names;  // the entries' names back to back, as valid UTF-8 text
+    // The entries' names back to back, as the file system has them: bytes that need not be
+    // valid UTF-8. Whoever turns them into text keeps different names apart (see
+    // append_json_name), so that a name always leads back to its own entry.
+    std::string names;
     std::vector<TreeEntry> entries;
     // The system's text for why the folder could not be listed ("Permission denied"); a folder
     // that could not be listed has no entries. Empty when it was listed.

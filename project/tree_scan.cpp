@@ -142,11 +142,17 @@ std::expected<void, int> add_entry(int folder_fd, const dirent64& record, TreeFo
     Listed entry{};
     entry.is_directory = is_directory;
     entry.verdict = verdict;
+    // The name is kept as listed, so that it always names this entry; only sibling order looks
+    // at it as text, with U+FFFD for what is not valid UTF-8.
     entry.name_offset = size32(folder.names.size());
-    append_valid_utf8(folder.names, name);
-    entry.name_size = size32(folder.names.size() - entry.name_offset);
+    folder.names.append(name);
+    entry.name_size = size32(name.size());
     entry.key_offset = size32(scratch.keys.size());
-    append_lower_case(scratch.keys, folder.name_of({entry.name_offset, entry.name_size}));
+    if (is_valid_utf8(name)) {
+        append_lower_case(scratch.keys, name);
+    } else {
+        append_lower_case(scratch.keys, to_valid_utf8(name));
+    }
     entry.key_size = size32(scratch.keys.size() - entry.key_offset);
     if (is_directory) {
         entry.raw_offset = size32(scratch.raw.size());

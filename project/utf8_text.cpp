@@ -67,6 +67,10 @@ bool is_valid_utf8(std::string_view bytes) {
     return well_formed_end(bytes, 0, bad) == bytes.size();
 }
 
+std::size_t well_formed_prefix(std::string_view bytes, std::size_t& bad) {
+    return well_formed_end(bytes, 0, bad);
+}
+
 void append_valid_utf8(std::string& out, std::string_view bytes) {
     std::size_t pos = 0;
     for (;;) {

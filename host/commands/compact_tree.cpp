@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "project/utf8_text.hpp"
+
 namespace tessarel::host {
 namespace {
 
@@ -39,6 +41,42 @@ void each_entry(const project::ProjectTree& tree, Visit visit) {
     }
 }
 
+// A name that is not valid UTF-8 in UTF-16: its well-formed text as usual, and each byte of an
+// ill-formed part as the lone surrogate U+DC00 + byte, as the JSON answer has it.
+void append_utf16_name(std::vector<std::uint16_t>& out, std::string_view bytes) {
+    for (;;) {
+        std::size_t bad = 0;
+        const std::size_t end = project::well_formed_prefix(bytes, bad);
+        for (std::size_t i = 0; i < end;) {
+            const auto b = static_cast<std::uint8_t>(bytes[i]);
+            const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+            std::uint32_t point = length == 1 ? b : b & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k) {
+                point = (point << 6) | (static_cast<std::uint8_t>(bytes[i + k]) & 0x3F);
+            }
+            if (point >= 0x10000) {
+                point -= 0x10000;
+                out.push_back(static_cast<std::uint16_t>(0xD800 + (point >> 10)));
+                out.push_back(static_cast<std::uint16_t>(0xDC00 + (point & 0x3FF)));
+            } else {
+                out.push_back(static_cast<std::uint16_t>(point));
+            }
+            i += length;
+        }
+        if (end == bytes.size()) return;
+        for (const char c : bytes.substr(end, bad)) {
+            out.push_back(static_cast<std::uint16_t>(0xDC00 | static_cast<std::uint8_t>(c)));
+        }
+        bytes.remove_prefix(end + bad);
+    }
+}
+
+std::size_t padded4(std::size_t n) {
+    return (n + 3) & ~std::size_t{3};
+}
+
+constexpr std::size_t kHeaderWords = 7;
+
 void put_u32(char*& at, std::uint32_t value) {
     std::memcpy(at, &value, sizeof value);  // the page reads it as little-endian; so is the host
     at += sizeof value;
@@ -51,6 +89,8 @@ std::expected<std::string, std::string> compact_tree_bytes(const project::Projec
     std::size_t text_bytes = tree.root_path.size();
     std::vector<std::pair<std::uint32_t, std::string_view>> unreadable;
     std::size_t reason_bytes = 0;
+    std::vector<std::uint32_t> invalid;  // entry index, UTF-16 length, for each invalid name
+    std::vector<std::uint16_t> invalid_units;
     each_entry(tree, [&](const project::TreeFolder& folder, const project::TreeEntry& entry) {
         if (entry.is_directory()) {
             const std::string& reason = tree.folders[entry.folder].read_error;
@@ -59,17 +99,27 @@ std::expected<std::string, std::string> compact_tree_bytes(const project::Projec
                 reason_bytes += reason.size();
             }
         }
+        const std::string_view name = folder.name_of(entry);
+        if (project::is_valid_utf8(name)) {
+            text_bytes += name.size();
+        } else {
+            const std::size_t before = invalid_units.size();
+            append_utf16_name(invalid_units, name);
+            invalid.push_back(static_cast<std::uint32_t>(count));
+            invalid.push_back(static_cast<std::uint32_t>(invalid_units.size() - before));
+        }
         ++count;
-        text_bytes += entry.name_size;
-        (void)folder;
     });
     if (text_bytes > compact_tree_file || count > compact_tree_file) {
         return std::unexpected(std::string("The project is too large to show: ") +
                                std::to_string(count) + " entries.");
     }
-    const std::size_t padded = (text_bytes + 3) & ~std::size_t{3};
-    const std::size_t reasons_padded = (reason_bytes + 3) & ~std::size_t{3};
-    std::string bytes(6 * 4 + count * 8 + padded + unreadable.size() * 8 + reasons_padded, '\0');
+    const std::size_t padded = padded4(text_bytes);
+    const std::size_t reasons_padded = padded4(reason_bytes);
+    const std::size_t units_padded = padded4(invalid_units.size() * 2);
+    std::string bytes(kHeaderWords * 4 + count * 8 + padded + unreadable.size() * 8 +
+                          reasons_padded + invalid.size() * 4 + units_padded,
+                      '\0');
     char* header = bytes.data();
     std::memcpy(header, compact_tree_magic.data(), 4);
     header += 4;
@@ -78,6 +128,7 @@ std::expected<std::string, std::string> compact_tree_bytes(const project::Projec
     put_u32(header, utf16_units(tree.root_path));
     put_u32(header, static_cast<std::uint32_t>(text_bytes));
     put_u32(header, static_cast<std::uint32_t>(unreadable.size()));
+    put_u32(header, static_cast<std::uint32_t>(invalid.size() / 2));
 
     char* lengths = header;
     char* children = lengths + count * 4;
@@ -86,20 +137,28 @@ std::expected<std::string, std::string> compact_tree_bytes(const project::Projec
     text += tree.root_path.size();
     each_entry(tree, [&](const project::TreeFolder& folder, const project::TreeEntry& entry) {
         const std::string_view name = folder.name_of(entry);
-        put_u32(lengths, utf16_units(name));
+        const bool valid = project::is_valid_utf8(name);
+        put_u32(lengths, valid ? utf16_units(name) : 0);
         put_u32(children, entry.is_directory()
                               ? static_cast<std::uint32_t>(tree.folders[entry.folder].entries.size())
                               : compact_tree_file);
-        std::memcpy(text, name.data(), name.size());
-        text += name.size();
+        if (valid) {
+            std::memcpy(text, name.data(), name.size());
+            text += name.size();
+        }
     });
-    char* pairs = bytes.data() + 6 * 4 + count * 8 + padded;
+    char* pairs = bytes.data() + kHeaderWords * 4 + count * 8 + padded;
     char* reasons = pairs + unreadable.size() * 8;
     for (const auto& [index, reason] : unreadable) {
         put_u32(pairs, index);
         put_u32(pairs, static_cast<std::uint32_t>(reason.size()));
         std::memcpy(reasons, reason.data(), reason.size());
         reasons += reason.size();
+    }
+    char* names = pairs + unreadable.size() * 8 + reasons_padded;
+    for (const std::uint32_t word : invalid) put_u32(names, word);
+    if (!invalid_units.empty()) {
+        std::memcpy(names, invalid_units.data(), invalid_units.size() * 2);
     }
     return bytes;
 }

@@ -50,6 +50,30 @@ void append_json_escaped(std::string& out, std::string_view text) {
     out.append(text.substr(start));
 }
 
+void append_json_name(std::string& out, std::string_view bytes) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    for (;;) {
+        std::size_t bad = 0;
+        const std::size_t end = project::well_formed_prefix(bytes, bad);
+        append_json_escaped(out, bytes.substr(0, end));
+        if (end == bytes.size()) return;
+        for (const char c : bytes.substr(end, bad)) {
+            const auto b = static_cast<std::uint8_t>(c);
+            out += "\\udc";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+        bytes.remove_prefix(end + bad);
+    }
+}
+
+std::string json_name_string(std::string_view bytes) {
+    std::string out = "\"";
+    append_json_name(out, bytes);
+    out += '"';
+    return out;
+}
+
 std::string json_string(std::string_view text) {
     std::string out = "\"";
     append_json_escaped(out, project::to_valid_utf8(text));

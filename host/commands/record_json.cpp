@@ -55,7 +55,7 @@ void put_tree(const project::ProjectTree& tree, std::string_view root_prefix,
         const std::size_t parent_size = relative.size();
         if (parent_size != 0) relative += '/';
         const std::size_t name_start = relative.size();
-        append_json_escaped(relative, folder.name_of(entry));
+        append_json_name(relative, folder.name_of(entry));
 
         sink.put(R"({"name":")");
         sink.put(std::string_view(relative).substr(name_start));
@@ -105,7 +105,7 @@ std::string project_tree_json(const project::ProjectTree& tree, std::string_view
     append_json_escaped(root_prefix, tree.root_path);
     if (!tree.root_path.ends_with('/')) root_prefix += '/';
     std::string folder;
-    append_json_escaped(folder, relative_folder);
+    append_json_name(folder, relative_folder);
 
     SizeSink size;
     put_tree(tree, root_prefix, folder, size);
@@ -126,7 +126,7 @@ std::string tree_change_json(std::string_view root, const project::TreeChange& c
     for (const auto& update : change.folders) {
         if (&update != change.folders.data()) json += ',';
         json += R"({"relativePath":)";
-        json += json_string(update.relative_path);
+        json += json_name_string(update.relative_path);
         json += R"(,"nodes":)";
         json += project_tree_json(update.listing, update.relative_path);
         json += '}';
@@ -134,7 +134,7 @@ std::string tree_change_json(std::string_view root, const project::TreeChange& c
     json += R"(],"modified":[)";
     for (const auto& path : change.modified) {
         if (&path != change.modified.data()) json += ',';
-        json += json_string(path);
+        json += json_name_string(path);
     }
     json += R"(],"manyModified":)";
     json += change.many_modified ? "true}" : "false}";

@@ -14,7 +14,8 @@ namespace tessarel::host {
 // straight into one buffer of the exact size, without a document in between. With a
 // `relative_folder`, the tree is that folder's listing: relative paths start with it. A folder
 // the scan did not enter has no children key (the receiver keeps what it has), and one that
-// could not be listed carries "readError" with the system's reason.
+// could not be listed carries "readError" with the system's reason. Names that are not valid
+// UTF-8 are written as append_json_name writes them (lone surrogates for their stray bytes).
 std::string project_tree_json(const project::ProjectTree& tree,
                               std::string_view relative_folder = {});
 

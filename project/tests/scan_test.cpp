@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -141,15 +142,28 @@ TEST(TreeScan, RootThroughASymbolicLinkKeepsTheRootTextInAbsolutePaths) {
     }
 }
 
-TEST(TreeScan, InvalidUtf8NamesBecomeReplacementCharacters) {
+TEST(TreeScan, NamesThatAreNotUtf8KeepTheirBytesSortedByTheirText) {
     TempProject project;
-    project.write_file(
-        "bad\xFF"
-        "name",
-        "");
+    project.write_file("bad\xFF.txt", "ff");
+    project.write_file("bad\xFE.txt", "fe");
+    project.write_file("bad\xEF\xBF\xBD.txt", "real");
     project.write_file("dir\xC3/in\xE2\x82", "");
-    EXPECT_EQ(scan(project.root()),
-              (Lines{"dir\xEF\xBF\xBD/", "dir\xEF\xBF\xBD/in\xEF\xBF\xBD", "bad\xEF\xBF\xBDname"}));
+    project.write_file("dir\xC3/ok.txt", "");
+    project.write_file("b\xFF", "");
+    Lines lines = scan(project.root());
+    // The three bad*.txt sort as the same text; their order among themselves is the listing's.
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
+              (Lines{"dir\xC3/", "dir\xC3/in\xE2\x82", "dir\xC3/ok.txt"}));
+    EXPECT_EQ(lines[6], "b\xFF");  // "b\uFFFD" sorts after "bad"
+    Lines bad(lines.begin() + 3, lines.begin() + 6);
+    std::sort(bad.begin(), bad.end());
+    EXPECT_EQ(bad, (Lines{"bad\xEF\xBF\xBD.txt", "bad\xFE.txt", "bad\xFF.txt"}));
+    // Every name leads back to its own file.
+    for (const auto& [name, content] : {std::pair{"bad\xFF.txt", "ff"}, {"bad\xFE.txt", "fe"},
+                                        {"bad\xEF\xBF\xBD.txt", "real"}}) {
+        EXPECT_EQ(project.read_file(name), content);
+    }
 }
 
 TEST(TreeScan, ScansTheDeepestTreeThePathLengthLimitAllows) {

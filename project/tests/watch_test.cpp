@@ -107,6 +107,21 @@ TEST(TreeWatch, CreatedDeletedAndRenamedEntriesListTheirFolderAgainAtAnyDepth) {
     EXPECT_TRUE(watched.recorder.wait_listing("", {"a/ (not listed)", "renamed.txt"}));
 }
 
+// Folders are watched and listed again by their names as the file system has them: one that is
+// not valid UTF-8 is not mistaken for the real folder its text would name.
+TEST(TreeWatch, FoldersWhoseNamesAreNotUtf8AreWatchedUnderTheirOwnNames) {
+    TempProject project;
+    project.write_file("d\xFF/old.txt", "");
+    project.write_file("d\xEF\xBF\xBD/decoy.txt", "");
+    Watched watched(project);
+
+    project.write_file("d\xFF/new\xFE.txt", "x");
+    EXPECT_TRUE(watched.recorder.wait_listing("d\xFF", {"new\xFE.txt", "old.txt"}));
+    project.write_file("d\xFF/made/deep.txt", "");
+    EXPECT_TRUE(watched.recorder.wait_listing("d\xFF/made", {"deep.txt"}));
+    EXPECT_EQ(watched.recorder.latest("d\xEF\xBF\xBD"), std::nullopt);
+}
+
 TEST(TreeWatch, NewFoldersComeWithTheirSubtreeAndAreWatchedAtOnce) {
     TempProject project;
     project.mkdirp("a");

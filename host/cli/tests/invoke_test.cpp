@@ -110,6 +110,32 @@ TEST_F(Invoke, TreeFromTheArgumentStandardInputOrDash) {
     EXPECT_FALSE(tree[1].contains("children"));
 }
 
+// Names that are not valid UTF-8 come back as lone surrogates, one for each stray byte, so that
+// no two nodes share a relative path; such a path handed back is refused before any file work,
+// so it can never reach another file (here the real bad\uFFFD.txt).
+TEST_F(Invoke, NamesThatAreNotUtf8NeverShareAPathAndReachNoOtherFile) {
+    spit(project() / "bad\xff.txt", "ff");
+    spit(project() / "bad\xfe.txt", "fe");
+    spit(project() / "bad\xef\xbf\xbd.txt", "real");
+    fs::create_directories(project() / "d\xe9");
+    spit(project() / "d\xe9" / "inner.txt", "inner");
+    const Answer tree = invoke({"read_project_tree", R"({"rootPath":)" + root_json() + "}"});
+    ASSERT_EQ(tree.status, 0) << tree.err;
+    for (const std::string path : {R"("relativePath":"bad\udcff.txt")",
+                                   R"("relativePath":"bad\udcfe.txt")",
+                                   "\"relativePath\":\"bad\xef\xbf\xbd.txt\"",
+                                   R"("relativePath":"d\udce9")",
+                                   R"("relativePath":"d\udce9/inner.txt")"}) {
+        EXPECT_NE(tree.out.find(path), std::string::npos) << path << "\n" << tree.out;
+    }
+    for (const std::string path : {R"("bad\udcff.txt")", R"("d\udce9/inner.txt")"}) {
+        const Answer preview = invoke({"read_file_preview", R"({"rootPath":)" + root_json() +
+                                                                R"(,"relativePath":)" + path + "}"});
+        EXPECT_EQ(preview.status, 2) << path << preview.out;
+        EXPECT_NE(preview.err.find("not valid JSON"), std::string::npos) << preview.err;
+    }
+}
+
 TEST_F(Invoke, ArgumentKeysAreExactCamelCaseStrings) {
     const Answer snake = invoke({"read_project_tree", R"({"root_path":)" + root_json() + "}"});
     EXPECT_EQ(snake.status, 1);

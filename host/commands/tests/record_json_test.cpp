@@ -46,6 +46,37 @@ TEST(ProjectTreeJson, WritesNodesInKeyOrderWithEscapes) {
         R"("/p/q\"x/a\\b\n\t\u0001.txt","relativePath":"a\\b\n\t\u0001.txt","isDirectory":false}])");
 }
 
+TEST(ProjectTreeJson, NamesThatAreNotUtf8KeepTheirBytesAsLoneSurrogates) {
+    ProjectTree tree;
+    tree.root_path = "/p";
+    tree.folders.push_back(folder_of({{"d\xE9", 1},
+                                      {"bad\xFF.txt", kNoFolder},
+                                      {"bad\xFE.txt", kNoFolder},
+                                      {"bad\xEF\xBF\xBD.txt", kNoFolder}}));
+    tree.folders.push_back(folder_of({{"in\xC3", kNoFolder}}));
+    EXPECT_EQ(project_tree_json(tree),
+              R"([{"name":"d\udce9","absolutePath":"/p/d\udce9","relativePath":"d\udce9",)"
+              R"("isDirectory":true,"children":[{"name":"in\udcc3","absolutePath":)"
+              R"("/p/d\udce9/in\udcc3","relativePath":"d\udce9/in\udcc3","isDirectory":false}]},)"
+              R"({"name":"bad\udcff.txt","absolutePath":"/p/bad\udcff.txt","relativePath":)"
+              R"("bad\udcff.txt","isDirectory":false},{"name":"bad\udcfe.txt","absolutePath":)"
+              R"("/p/bad\udcfe.txt","relativePath":"bad\udcfe.txt","isDirectory":false},)"
+              R"({"name":"bad)" "\xEF\xBF\xBD" R"(.txt","absolutePath":"/p/bad)" "\xEF\xBF\xBD"
+              R"(.txt","relativePath":"bad)" "\xEF\xBF\xBD" R"(.txt","isDirectory":false}])");
+
+    // A folder listed again and a modified file of a live change are named the same way.
+    project::TreeChange change;
+    change.folders.push_back({"d\xE9", std::move(tree)});
+    change.folders[0].listing.folders.resize(1);
+    change.folders[0].listing.folders[0] = folder_of({{"x\x80", kNoFolder}});
+    change.modified = {"d\xE9/x\x80"};
+    EXPECT_EQ(tree_change_json("/p", change),
+              R"({"type":"treeChanged","root":"/p","listings":[{"relativePath":"d\udce9","nodes":)"
+              R"([{"name":"x\udc80","absolutePath":"/p/d\udce9/x\udc80","relativePath":)"
+              R"("d\udce9/x\udc80","isDirectory":false}]}],"modified":["d\udce9/x\udc80"],)"
+              R"("manyModified":false})");
+}
+
 TEST(ProjectTreeJson, EmptyProjectAndRootWithoutTrailingSeparator) {
     ProjectTree tree;
     tree.root_path = "/p";
