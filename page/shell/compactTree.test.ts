@@ -4,37 +4,50 @@ import { DecodeCancelled, decodeCompactTree, MAX_TREE_ENTRIES, tooLargeMessage }
 
 // The host's layout, written here from a tree of nodes: header, name lengths in UTF-16 units,
 // child counts (0xffffffff for files), then the root and the names as UTF-8, padded to 4 bytes,
-// then the unreadable folders' (entry index, reason length) pairs and reasons, padded to 4 bytes.
+// then the unreadable folders' (entry index, reason length) pairs and reasons, padded to 4 bytes,
+// then the names with lone surrogates (not valid UTF-8 on disk) as (entry index, length) pairs and
+// UTF-16 code units; such a name has length 0 and no text.
 function encode(root: string, nodes: readonly ProjectNode[], countOverride?: number): ArrayBuffer {
   const lengths: number[] = [];
   const children: number[] = [];
   const unreadable: [number, Uint8Array][] = [];
+  const invalid: [number, string][] = [];
   let text = root;
   const visit = (list: readonly ProjectNode[]) => {
     for (const node of list) {
       if (node.readError !== undefined) unreadable.push([lengths.length, new TextEncoder().encode(node.readError)]);
-      lengths.push(node.name.length);
+      const isInvalid = /\p{Surrogate}/u.test(node.name);
+      if (isInvalid) invalid.push([lengths.length, node.name]);
+      lengths.push(isInvalid ? 0 : node.name.length);
       children.push(node.children ? node.children.length : 0xffffffff);
-      text += node.name;
+      if (!isInvalid) text += node.name;
       if (node.children) visit(node.children);
     }
   };
   visit(nodes);
   const bytes = new TextEncoder().encode(text);
-  const words = 6 + 2 * lengths.length;
+  const words = 7 + 2 * lengths.length;
   const textEnd = words * 4 + Math.ceil(bytes.length / 4) * 4;
   const reasonBytes = unreadable.reduce((sum, [, reason]) => sum + reason.length, 0);
-  const buffer = new ArrayBuffer(textEnd + unreadable.length * 8 + Math.ceil(reasonBytes / 4) * 4);
+  const namesStart = textEnd + unreadable.length * 8 + Math.ceil(reasonBytes / 4) * 4;
+  const units = invalid.reduce((sum, [, name]) => sum + name.length, 0);
+  const buffer = new ArrayBuffer(namesStart + invalid.length * 8 + Math.ceil((units * 2) / 4) * 4);
   const view = new Uint32Array(buffer, 0, words);
-  view.set([0x54525354, 1, countOverride ?? lengths.length, root.length, bytes.length, unreadable.length]);
-  view.set(lengths, 6);
-  view.set(children, 6 + lengths.length);
+  view.set([0x54525354, 2, countOverride ?? lengths.length, root.length, bytes.length, unreadable.length, invalid.length]);
+  view.set(lengths, 7);
+  view.set(children, 7 + lengths.length);
   new Uint8Array(buffer, words * 4).set(bytes);
   new Uint32Array(buffer, textEnd, unreadable.length * 2).set(unreadable.flatMap(([index, reason]) => [index, reason.length]));
   let at = textEnd + unreadable.length * 8;
   for (const [, reason] of unreadable) {
     new Uint8Array(buffer, at).set(reason);
     at += reason.length;
+  }
+  new Uint32Array(buffer, namesStart, invalid.length * 2).set(invalid.flatMap(([index, name]) => [index, name.length]));
+  at = namesStart + invalid.length * 8;
+  for (const [, name] of invalid) {
+    for (let i = 0; i < name.length; i++) new DataView(buffer).setUint16(at + 2 * i, name.charCodeAt(i), true);
+    at += 2 * name.length;
   }
   return buffer;
 }
@@ -67,6 +80,22 @@ describe("decodeCompactTree", () => {
     ];
     expect(await decodeCompactTree(encode(root, tree))).toEqual(tree);
     expect(await decodeCompactTree(encode(root, []))).toEqual([]);
+  });
+
+  it("keeps names that are not valid UTF-8 apart, with a lone surrogate for each stray byte", async () => {
+    const root = "/p";
+    // bad<FF>.txt, bad<FE>.txt and a real bad\uFFFD.txt; a folder d<E9> holding a valid name.
+    const tree = [
+      folder(root, "d\udce9", [file(root, "d\udce9/inner.txt")]),
+      { ...folder(root, "x\udcff", []), readError: "Permission denied" },
+      file(root, "bad\udcff.txt"),
+      file(root, "bad\udcfe.txt"),
+      file(root, "bad\ufffd.txt"),
+      file(root, "z😀\udcf0"),
+    ];
+    const nodes = await decodeCompactTree(encode(root, tree));
+    expect(nodes).toEqual(tree);
+    expect(new Set(nodes.map((node) => node.relativePath)).size).toBe(nodes.length);
   });
 
   it("adds no separator after a root that ends in one", async () => {
@@ -104,12 +133,12 @@ describe("decodeCompactTree", () => {
     const short = good.slice(0, 20);
     const countTooHigh = encode("/p", [folder("/p", "a", [file("/p", "a/b")])], 3);
     const missingChild = encode("/p", [folder("/p", "a", [file("/p", "a/b")])]);
-    new Uint32Array(missingChild)[6 + 2] = 2; // "a" claims two entries
+    new Uint32Array(missingChild)[7 + 2] = 2; // "a" claims two entries
     for (const bad of [wrongMagic, short, countTooHigh, missingChild]) {
       await expect(decodeCompactTree(bad)).rejects.toThrow("malformed compact tree");
     }
-    const huge = new ArrayBuffer(24);
-    new Uint32Array(huge).set([0x54525354, 1, MAX_TREE_ENTRIES + 1, 0, 0, 0]);
+    const huge = new ArrayBuffer(28);
+    new Uint32Array(huge).set([0x54525354, 2, MAX_TREE_ENTRIES + 1, 0, 0, 0, 0]);
     await expect(decodeCompactTree(huge)).rejects.toThrow(tooLargeMessage(MAX_TREE_ENTRIES + 1));
   });
 });

@@ -1,12 +1,15 @@
 // Reads the tree answer in the compact form the host sends the window: a header, the entries'
 // name lengths and child counts as 32-bit numbers, and the text of the root and every name, the
-// entries depth-first; then the folders that could not be read, each with the system's reason. The ProjectNode records are built in slices, each a few milliseconds long,
-// so that the page keeps painting and answering input while a large tree arrives.
+// entries depth-first; then the folders that could not be read, each with the system's reason;
+// then the names that are not valid UTF-8, as UTF-16 code units with a lone surrogate for each
+// stray byte (see treeOps' hasInvalidName). The ProjectNode records are built in slices, each a
+// few milliseconds long, so that the page keeps painting and answering input while a large tree
+// arrives.
 import type { ProjectNode } from "../shared/types";
 
 const MAGIC = 0x54525354; // "TSRT" read as a little-endian number
-const VERSION = 1;
-const HEADER_WORDS = 6;
+const VERSION = 2;
+const HEADER_WORDS = 7;
 const FILE = 0xffffffff;
 
 /** A tree with more entries than this is refused with a message instead of freezing the page. */
@@ -62,10 +65,18 @@ function malformed(): TypeError {
   return new TypeError("read_project_tree answered with a malformed compact tree.");
 }
 
-/** The reasons of the folders that could not be read, by entry index; the section starts at `start`. */
-function unreadableFolders(buffer: ArrayBuffer, start: number, count: number, decoder: TextDecoder): Map<number, string> {
-  const reasons = new Map<number, string>();
-  if (count === 0) return reasons;
+/**
+ * The reasons of the folders that could not be read, by entry index, into `reasons`; the section
+ * starts at `start`. Answers where the section ends, padding included.
+ */
+function unreadableFolders(
+  buffer: ArrayBuffer,
+  start: number,
+  count: number,
+  decoder: TextDecoder,
+  reasons: Map<number, string>,
+): number {
+  if (count === 0) return start;
   if (start + count * 8 > buffer.byteLength) throw malformed();
   const pairs = new Uint32Array(buffer, start, count * 2);
   let at = start + count * 8;
@@ -75,7 +86,26 @@ function unreadableFolders(buffer: ArrayBuffer, start: number, count: number, de
     reasons.set(pairs[2 * k] as number, decoder.decode(new Uint8Array(buffer, at, length)));
     at += length;
   }
-  return reasons;
+  return Math.ceil(at / 4) * 4;
+}
+
+/**
+ * The names that are not valid UTF-8, by entry index: (entry index, length in code units) pairs
+ * from `start`, then the names' UTF-16 code units. Answers where the section ends.
+ */
+function invalidNames(buffer: ArrayBuffer, start: number, count: number, names: Map<number, string>): number {
+  if (count === 0) return start;
+  if (start + count * 8 > buffer.byteLength) throw malformed();
+  const pairs = new Uint32Array(buffer, start, count * 2);
+  let at = start + count * 8;
+  for (let k = 0; k < count; k++) {
+    const units = pairs[2 * k + 1] as number;
+    if (at + units * 2 > buffer.byteLength) throw malformed();
+    // Code unit by code unit: a text decoder would turn the lone surrogates into U+FFFD.
+    names.set(pairs[2 * k] as number, String.fromCharCode(...new Uint16Array(buffer.slice(at, at + units * 2))));
+    at += units * 2;
+  }
+  return at;
 }
 
 /** The project's top-level nodes from the compact answer. */
@@ -83,7 +113,8 @@ export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOpti
   const { sliceMs = 8, yieldToPage = yieldThroughMessage, now = () => performance.now(), isCancelled } = options;
   if (buffer.byteLength < HEADER_WORDS * 4 || buffer.byteLength % 4 !== 0) throw malformed();
   const header = new Uint32Array(buffer, 0, HEADER_WORDS);
-  const [magic, version, count, rootUnits, textBytes, unreadableCount] = header as unknown as [
+  const [magic, version, count, rootUnits, textBytes, unreadableCount, invalidNameCount] = header as unknown as [
+    number,
     number,
     number,
     number,
@@ -99,7 +130,10 @@ export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOpti
   const childCounts = new Uint32Array(buffer, (HEADER_WORDS + count) * 4, count);
   const decoder = new TextDecoder("utf-8", { fatal: true });
   const text = decoder.decode(new Uint8Array(buffer, textStart, textBytes));
-  const readErrors = unreadableFolders(buffer, textStart + Math.ceil(textBytes / 4) * 4, unreadableCount, decoder);
+  const readErrors = new Map<number, string>();
+  const namesStart = unreadableFolders(buffer, textStart + Math.ceil(textBytes / 4) * 4, unreadableCount, decoder, readErrors);
+  const otherNames = new Map<number, string>();
+  invalidNames(buffer, namesStart, invalidNameCount, otherNames);
 
   const root = text.slice(0, rootUnits);
   const rootPrefix = root.endsWith("/") ? root : `${root}/`;
@@ -117,7 +151,7 @@ export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOpti
     if (frame === undefined) throw malformed();
     const end = at + (nameUnits[i] as number);
     if (end > text.length) throw malformed();
-    const name = text.slice(at, end);
+    const name = otherNames.get(i) ?? text.slice(at, end);
     at = end;
     const relativePath = frame.relativePrefix + name;
     const absolutePath = rootPrefix + relativePath;

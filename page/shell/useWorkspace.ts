@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, type MouseEvent } from "react";
 import { answerHostRequests, isNativeRuntime, onHostEvent, takeOpenRequest } from "../shared/host";
 import { listenToHost, type HostEvent } from "../shared/hostEvents";
 import { findNode } from "../tree/treeOps";
+import { isUnreachable } from "../tree/invalidNames";
 import type { FilePreview, ProjectNode } from "../shared/types";
 import { loadScopes, saveScopes } from "../tree/scopes";
 import { writeClipboardText } from "../selection/clipboard";
@@ -165,7 +166,7 @@ function createActions(
 
   const previewFile = async (node: ProjectNode, mode: OpenMode = "preview") => {
     const root = getState().projectRoot;
-    if (root === null || node.isDirectory) return;
+    if (root === null || node.isDirectory || isUnreachable(node)) return;
     if (!mayDiscardEdits()) return;
     const requestId = dispatch({ type: "previewRequested", node, mode }).previewRequestCounter;
     await readPreview(root, node, requestId);
@@ -345,6 +346,7 @@ function createActions(
     closeContextMenu: () => dispatch({ type: "contextMenuClosed" }),
     async copyRelativePath(node) {
       dispatch({ type: "contextMenuClosed" });
+      if (isUnreachable(node)) return;
       try {
         await writeClipboardText(node.relativePath);
         showCopied(MESSAGES.copiedRelativePath, "tree");

@@ -165,6 +165,18 @@ describe("project lifecycle", () => {
     expect(reopened.isLoading).toBe(false);
   });
 
+  it("never ticks or previews a node whose name, or a folder name above it, is not valid UTF-8", () => {
+    const project = opened();
+    for (const node of [file("bad\udcff.txt"), folder("d\udce9"), file("d\udce9/inner.txt")]) {
+      expect(apply(project, { type: "selectToggled", node })).toBe(project);
+      expect(apply(project, { type: "previewRequested", node, mode: "preview" })).toBe(project);
+    }
+    const real = file("bad\ufffd.txt");
+    expect(apply(project, { type: "selectToggled", node: real }).selectedPaths).toEqual([
+      { name: real.name, relativePath: real.relativePath, absolutePath: real.absolutePath, isDirectory: false },
+    ]);
+  });
+
   it("keeps the open project when the picker is cancelled or a command fails", () => {
     const project = run(opened(), { type: "selectToggled", node: README }, { type: "copyStatusSet", text: "x" });
     const started = apply(project, { type: "openStarted" });

@@ -15,6 +15,7 @@ import {
 import { appendSelected, selectionIndexOf } from "../tree/selectionIndex";
 import { addScopes, removeScope, scopesFromSelection, type BrowsingScope } from "../tree/scopes";
 import { mergeTreeChange, type FolderListing } from "../tree/treeUpdate";
+import { isUnreachable } from "../tree/invalidNames";
 import type { CopyFormat } from "../selection/copyFormats";
 import {
   applyPathGroup,
@@ -485,7 +486,8 @@ const handlers: Handlers = {
   expandToggled: (s, e) => ({ ...s, expandedPaths: toggleInSet(s.expandedPaths, e.relativePath) }),
   folderOpened: (s, e) =>
     s.expandedPaths.has(e.relativePath) ? s : { ...s, expandedPaths: new Set(s.expandedPaths).add(e.relativePath) },
-  selectToggled: (s, e) => ({ ...s, selectedPaths: toggleSelection(s.selectedPaths, e.node), copyStatus: null }),
+  selectToggled: (s, e) =>
+    isUnreachable(e.node) ? s : { ...s, selectedPaths: toggleSelection(s.selectedPaths, e.node), copyStatus: null },
   selectionRemoved: (s, e) => ({
     ...s,
     selectedPaths: removeSelection(s.selectedPaths, e.relativePath),
@@ -517,7 +519,7 @@ const handlers: Handlers = {
     hasProject(s) ? { ...s, pathGroups: removePathGroup(s.pathGroups, e.id), copyStatus: null } : s,
 
   previewRequested: (s, e) => {
-    if (!hasProject(s) || e.node.isDirectory) return s;
+    if (!hasProject(s) || e.node.isDirectory || isUnreachable(e.node)) return s;
     return {
       ...s,
       openMode: e.mode,

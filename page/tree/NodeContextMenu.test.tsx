@@ -30,6 +30,10 @@ describe("NodeContextMenu", () => {
   it.each([
     [file("src/app.ts"), ["Copy relative path", "Open file", "Edit file"], [true, true, true]],
     [folder("src"), ["Copy relative path", "Open folder", "Edit file"], [true, true, false]],
+    // Names that are not valid UTF-8 (a lone surrogate for each stray byte): only a folder opens.
+    [file("bad\udcff.txt"), ["Copy relative path", "Open file", "Edit file"], [false, false, false]],
+    [file("d\udce9/inner.txt"), ["Copy relative path", "Open file", "Edit file"], [false, false, false]],
+    [folder("d\udce9"), ["Copy relative path", "Open folder", "Edit file"], [false, true, false]],
   ])("offers the items for %o", (node, texts, enabled) => {
     renderMenu(node);
     const items = screen.getAllByRole("menuitem");

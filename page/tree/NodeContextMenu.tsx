@@ -2,6 +2,7 @@
 import { useEffect, useRef, type RefObject } from "react";
 import { Copy, FileCode, FolderOpen, Pencil } from "lucide-react";
 import type { ProjectNode } from "../shared/types";
+import { isUnreachable, shownText } from "./invalidNames";
 
 export interface NodeContextMenuProps {
   node: ProjectNode;
@@ -48,12 +49,15 @@ export function NodeContextMenu({ node, x, y, onCopyRelativePath, onOpen, onEdit
     menuRef.current?.focus();
   }, [node]);
 
+  // No path text leads to a node whose name (or a folder name above it) is not valid UTF-8:
+  // only its folder can be opened in the tree.
+  const reachable = !isUnreachable(node);
   const items = [
-    { text: "Copy relative path", Icon: Copy, enabled: true, action: onCopyRelativePath },
+    { text: "Copy relative path", Icon: Copy, enabled: reachable, action: onCopyRelativePath },
     node.isDirectory
       ? { text: "Open folder", Icon: FolderOpen, enabled: true, action: onOpen }
-      : { text: "Open file", Icon: FileCode, enabled: true, action: onOpen },
-    { text: "Edit file", Icon: Pencil, enabled: !node.isDirectory, action: onEdit },
+      : { text: "Open file", Icon: FileCode, enabled: reachable, action: onOpen },
+    { text: "Edit file", Icon: Pencil, enabled: !node.isDirectory && reachable, action: onEdit },
   ];
   return (
     <div
@@ -61,7 +65,7 @@ export function NodeContextMenu({ node, x, y, onCopyRelativePath, onOpen, onEdit
       className="node-context-menu"
       role="menu"
       tabIndex={-1}
-      aria-label={`${node.relativePath} actions`}
+      aria-label={`${shownText(node.relativePath)} actions`}
       style={{ left: x, top: y }}
       onContextMenu={(event) => {
         event.preventDefault();

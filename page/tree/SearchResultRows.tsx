@@ -6,6 +6,7 @@ import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { NodeIcon } from "./NodeIcon";
 import { isFirstClick } from "./clickCount";
 import { matchRangeIn } from "./treeOps";
+import { invalidNameMark, shownText } from "./invalidNames";
 
 /** "3 paths, 2 path matches, 1 missing": the small line of a path-group result. */
 export function pathGroupMatchSummary(match: PathGroupMatch): string {
@@ -42,8 +43,9 @@ export const PathGroupResultRow = memo(function PathGroupResultRow({
 });
 
 /** The path with the part that matched the query marked. */
-function MarkedPath({ path, query }: { path: string; query: string }) {
-  const range = matchRangeIn(path, query);
+function MarkedPath({ path: relativePath, query }: { path: string; query: string }) {
+  const range = matchRangeIn(relativePath, query);
+  const path = shownText(relativePath); // as long as relativePath: the range still fits
   if (!range) return <span>{path}</span>;
   return (
     <span>
@@ -71,16 +73,19 @@ export const NodeResultRow = memo(function NodeResultRow({
   onPreviewFile,
   onOpenContextMenu,
 }: NodeResultRowProps) {
+  // A name that is not valid UTF-8 (its own or a folder's above): shown, never acted on.
+  const invalidMark = invalidNameMark(node);
   return (
     <button
       type="button"
-      className={isSelected ? "search-result-row selected" : "search-result-row"}
-      title={node.relativePath}
+      className={`search-result-row${isSelected ? " selected" : ""}${invalidMark !== null ? " invalid-name" : ""}`}
+      title={invalidMark === null ? node.relativePath : `${shownText(node.relativePath)}: ${invalidMark}`}
+      aria-disabled={invalidMark !== null || undefined}
       onClick={(event) => {
-        if (isFirstClick(event)) onToggleSelect(node);
+        if (isFirstClick(event) && invalidMark === null) onToggleSelect(node);
       }}
       onDoubleClick={() => {
-        if (!node.isDirectory) onPreviewFile(node);
+        if (!node.isDirectory && invalidMark === null) onPreviewFile(node);
       }}
       onContextMenu={(event) => onOpenContextMenu(node, event)}
     >

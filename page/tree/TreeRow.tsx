@@ -1,10 +1,11 @@
 // One row of the project tree: caret, checkbox and the node's main button.
 import { memo, type CSSProperties, type MouseEvent } from "react";
-import { ChevronDown, ChevronRight, Lock } from "lucide-react";
+import { ChevronDown, ChevronRight, Lock, TriangleAlert } from "lucide-react";
 import type { ProjectNode } from "../shared/types";
 import { NodeIcon } from "./NodeIcon";
 import { isFirstClick } from "./clickCount";
 import { unreadableFolderText } from "./treeOps";
+import { invalidNameMark, shownText } from "./invalidNames";
 
 export interface TreeRowProps {
   node: ProjectNode;
@@ -49,18 +50,27 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
   const { node, depth, isExpanded, isSelected, onToggleExpand, onToggleSelect, onPreviewFile, onOpenContextMenu } =
     props;
   const isUnreadable = node.readError !== undefined;
+  // A name that is not valid UTF-8 (its own or a folder's above): shown, never acted on.
+  const invalidMark = invalidNameMark(node);
   const onMainClick = (event: MouseEvent) => {
     if (!isFirstClick(event)) return;
     if (isUnreadable) return;
     if (node.isDirectory) onToggleExpand(node.relativePath);
-    else onToggleSelect(node);
+    else if (invalidMark === null) onToggleSelect(node);
   };
   const onMainDoubleClick = () => {
-    if (!node.isDirectory) onPreviewFile(node);
+    if (!node.isDirectory && invalidMark === null) onPreviewFile(node);
   };
+  const shownPath = shownText(node.relativePath);
+  const title =
+    node.readError !== undefined
+      ? unreadableFolderText(node.readError)
+      : invalidMark !== null
+        ? `${shownPath}: ${invalidMark}`
+        : node.relativePath;
   return (
     <div
-      className={`tree-row${isSelected ? " selected" : ""}${isUnreadable ? " unreadable" : ""}`}
+      className={`tree-row${isSelected ? " selected" : ""}${isUnreadable ? " unreadable" : ""}${invalidMark !== null ? " invalid-name" : ""}`}
       style={{ "--depth": depth } as CSSProperties}
       onContextMenu={(event) => onOpenContextMenu(node, event)}
     >
@@ -69,13 +79,14 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
         type="checkbox"
         className="path-checkbox"
         checked={isSelected}
-        aria-label={`Select ${node.relativePath}`}
+        disabled={invalidMark !== null}
+        aria-label={invalidMark === null ? `Select ${node.relativePath}` : `${shownPath}: ${invalidMark}`}
         onChange={() => onToggleSelect(node)}
       />
       <button
         type="button"
         className="tree-node-main"
-        title={node.readError === undefined ? node.relativePath : unreadableFolderText(node.readError)}
+        title={title}
         onClick={onMainClick}
         onDoubleClick={onMainDoubleClick}
       >
@@ -85,7 +96,12 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
           isDirectory={node.isDirectory}
           isOpen={node.isDirectory && isExpanded && !isUnreadable}
         />
-        <span className="node-name">{node.name}</span>
+        <span className="node-name">{shownText(node.name)}</span>
+        {invalidMark !== null && (
+          <span className="invalid-name-mark" role="img" aria-label={invalidMark}>
+            <TriangleAlert size={13} aria-hidden="true" />
+          </span>
+        )}
       </button>
     </div>
   );
