@@ -1,5 +1,7 @@
-// The tree scan. Folders are listed with getdents64 relative to their open parent, the kind of
-// each entry comes from the listing itself, and the walk keeps its own work list instead of
+// The tree scan. Folders are listed with getdents64; each is opened relative to its open parent
+// or, past the folders kept open, beneath the folder the walk started from, never through a
+// link, so that no folder swapped for a link can make the walk list names outside the project.
+// The kind of each entry comes from the listing itself, and the walk keeps its own work list instead of
 // recursing, so any depth the file system allows scans. Several threads may list folders at once;
 // each listing is complete and sorted on its own, so the tree does not depend on their timing.
 #include "project/tree_scan.hpp"
@@ -25,6 +27,7 @@
 #include "project/lower_case.hpp"
 #include "project/os_error.hpp"
 #include "project/ignore_rules.hpp"
+#include "project/project_files.hpp"
 #include "project/project_paths.hpp"
 #include "project/scan_rules.hpp"
 #include "project/unique_fd.hpp"
@@ -35,8 +38,6 @@ namespace {
 
 constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr std::size_t kListingBufferWords = 8 * 1024;  // 64 KiB of directory records
-// Folders kept open so that their sub-folders open by name; past this, by full path.
-constexpr int kKeptOpenLimit = 128;
 
 class OpenFolder {
   public:
@@ -73,9 +74,10 @@ struct ListFailure {
     std::string text;
 };
 
-// A folder that is gone or was replaced by a file since its parent was listed.
+// A folder that is gone or was replaced by a file or a link since its parent was listed (a link
+// is never followed: opening beneath the root refuses it with ELOOP).
 bool vanished(int error) {
-    return error == ENOENT || error == ENOTDIR;
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
 
 // An entry as listed, before sibling order puts it in place.
@@ -228,8 +230,8 @@ class Walk {
   public:
     Walk(std::string_view root_path, std::shared_ptr<const FolderRules> rules,
          const ScanOptions& options, unsigned max_threads)
-        : depth_(options.depth), control_(options.control), slow_open_(options.slow_open),
-          max_threads_(max_threads) {
+        : project_root_(options.project_root), depth_(options.depth), control_(options.control),
+          slow_open_(options.slow_open), max_threads_(max_threads) {
         folders_.emplace_back();
         pending_.push_back(
             FolderToScan{0, std::string(root_path), 0, nullptr, std::move(rules), {}, 1});
@@ -337,10 +339,10 @@ class Walk {
         try {
             const bool is_root = item.folder == 0;
             const auto before = std::chrono::steady_clock::now();
-            UniqueFd fd(item.parent
-                            ? openat(item.parent->fd(), item.path.c_str() + item.name_start,
-                                     kOpenFlags | O_NOFOLLOW)
-                            : open(item.path.c_str(), kOpenFlags | (is_root ? 0 : O_NOFOLLOW)));
+            UniqueFd fd(is_root       ? open_top(item.path)
+                        : item.parent ? openat(item.parent->fd(), item.path.c_str() + item.name_start,
+                                               kOpenFlags | O_NOFOLLOW)
+                                      : open_below_top(item.path));
             if (std::chrono::steady_clock::now() - before >= slow_open_) {
                 slow_seen_.store(true, std::memory_order_relaxed);
             }
@@ -368,7 +370,8 @@ class Walk {
                 control_->entries.fetch_add(folder.entries.size(), std::memory_order_relaxed);
             }
             // Kept open while its sub-folders wait, so that they open by name.
-            if (listed && !scratch.sub_folders.empty() && open_count_ < kKeptOpenLimit) {
+            if (listed && !scratch.sub_folders.empty() &&
+                open_count_ < seams::kept_open_limit.load(std::memory_order_relaxed)) {
                 opened = std::make_shared<const OpenFolder>(fd.get(), open_count_);
                 fd.release();
             }
@@ -376,6 +379,45 @@ class Walk {
         } catch (const std::exception& e) {
             return std::unexpected(ListFailure{0, e.what()});
         }
+    }
+
+    // Opens the folder the walk starts from and keeps a descriptor of it in top_fd_, which every
+    // folder the walk does not keep open is opened beneath. The folder of a rescan is itself
+    // opened beneath the project root. Answers a descriptor to list, or -1 with errno set.
+    int open_top(const std::string& path) {
+        const std::string relative = project_root_.empty() ? "" : relative_to(project_root_, path);
+        if (relative.empty()) {
+            top_fd_ = UniqueFd(open(path.c_str(), kOpenFlags));
+        } else {
+            const UniqueFd project(open(project_root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!project) return -1;
+            const int fd = open_beneath(project.get(), relative, kOpenFlags);
+            if (fd < 0) {
+                errno = -fd;
+                return -1;
+            }
+            top_fd_ = UniqueFd(fd);
+        }
+        if (!top_fd_) return -1;
+        top_ = path;
+        return openat(top_fd_.get(), ".", kOpenFlags);
+    }
+
+    // A folder whose parent was not kept open: opened by its path below the top folder, each
+    // component relative to the one above and no link followed, so that a folder swapped for a
+    // link at any moment fails the open instead of leading outside the project. Answers a
+    // descriptor or -1 with errno set.
+    int open_below_top(const std::string& path) const {
+        const int fd = open_beneath(top_fd_.get(), relative_to(top_, path), kOpenFlags);
+        if (fd >= 0) return fd;
+        errno = -fd;
+        return -1;
+    }
+
+    // `path` (the folder `top` joined with names) without `top` and its separator.
+    static std::string relative_to(std::string_view top, std::string_view path) {
+        const std::size_t start = top.size() + (top.ends_with('/') ? 0 : 1);
+        return std::string(path.substr(std::min(start, path.size())));
     }
 
     // Called with the lock held. Pushed in reverse so that a single thread takes them in
@@ -402,6 +444,10 @@ class Walk {
     unsigned busy_ = 0;
     std::optional<std::string> failure_;
     std::vector<std::uint32_t> vanished_;  // folders that vanished during the walk
+    std::string project_root_;             // set for the rescan of a folder inside the project
+    // The folder the walk started from, as text and opened; set before any other folder is listed.
+    std::string top_;
+    UniqueFd top_fd_;
     unsigned depth_;
     std::atomic<int> open_count_{0};
     ScanControl* control_;

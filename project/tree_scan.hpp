@@ -38,6 +38,10 @@ struct ScanOptions {
     // The rules for the root's own entries when the root is a folder of a project listed again
     // on its own (FolderRules::for_sub_folder); unset, they are worked out from the root itself.
     std::shared_ptr<const FolderRules> root_rules{};
+    // For listing one folder of a project again: the project's root, of which `root_path` is a
+    // folder (the root joined with the folder's relative path). That folder is then opened
+    // beneath the project root, following no link, as every folder below it is.
+    std::string_view project_root{};
 };
 
 std::expected<ProjectTree, std::string> read_project_tree(std::string_view root_path,

@@ -217,6 +217,7 @@ struct TreeWatch::State {
         scan.root_rules = relative.empty() ? root_rules
                                            : FolderRules::for_sub_folder(root_rules, root, relative);
         if (!scan.root_rules) return std::nullopt;
+        scan.project_root = root;
         auto listing = read_project_tree(absolute(relative), scan);
         if (!listing) return std::nullopt;  // gone: its parent's listing says so
         listing->root_path = root;
