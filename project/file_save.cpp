@@ -18,7 +18,7 @@
 //
 // No leftovers: a temporary name exists only between linking the finished file in and renaming
 // it, and it is locked while it exists. A save sweeps the unlocked temporaries (of a save that
-// was killed) from the folder it writes to.
+// was killed) from the folder it writes to, and so does the tree scan from every folder it lists.
 #include "project/file_save.hpp"
 
 #include <dirent.h>
@@ -36,6 +36,7 @@
 
 #include "project/os_error.hpp"
 #include "project/project_files.hpp"
+#include "project/save_temporaries.hpp"
 #include "project/scan_rules.hpp"
 
 namespace tessarel::project {
@@ -117,18 +118,7 @@ void sweep_temporaries(const OpenProjectFile& file) {
         if (is_save_temporary_name(entry->d_name)) stale.emplace_back(entry->d_name);
     }
     closedir(folder);
-    for (const auto& name : stale) {
-        const UniqueFd fd(openat(file.folder.get(), name.c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat info {};
-        if (!fd || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-        struct stat named {};
-        if (fstatat(file.folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_ino == info.st_ino && named.st_dev == info.st_dev) {
-            unlinkat(file.folder.get(), name.c_str(), 0);
-        }
-    }
+    sweep_save_temporaries(file.folder.get(), stale);
 }
 
 // Carries every extended attribute (ACLs are two of them) from `from` to `to`.

@@ -37,7 +37,11 @@ bool is_ignored_folder_name(std::string_view name) {
 }
 
 bool is_save_temporary_name(std::string_view name) {
-    return name.starts_with(".tessarel-save-");
+    constexpr std::string_view prefix = ".tessarel-save-";
+    if (name.size() != prefix.size() + 16 || !name.starts_with(prefix)) return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
 }
 
 bool is_ignored_file_name(std::string_view name) {

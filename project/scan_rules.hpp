@@ -6,8 +6,9 @@
 
 namespace tessarel::project {
 
-// A save's temporary file, which exists for a moment beside the file it replaces (and after a
-// killed save until the next save in that folder): never part of the tree.
+// A save's temporary file (".tessarel-save-" and 16 lower-case hex digits), which exists for a
+// moment beside the file it replaces, and after a killed save until the next scan or save of
+// that folder sweeps it: never part of the tree.
 bool is_save_temporary_name(std::string_view name);
 
 // Tool, build and cache folders that are never entered. Compared with the whole name, with case.

@@ -29,6 +29,7 @@
 #include "project/ignore_rules.hpp"
 #include "project/project_files.hpp"
 #include "project/project_paths.hpp"
+#include "project/save_temporaries.hpp"
 #include "project/scan_rules.hpp"
 #include "project/unique_fd.hpp"
 #include "project/utf8_text.hpp"
@@ -110,6 +111,7 @@ struct Scratch {
     std::vector<SubFolder> sub_folders;   // in listing order
     std::shared_ptr<const FolderRules> rules;  // of the folder being listed
     bool rule_file_seen = false;               // the listing held a .gitignore or .git
+    std::vector<std::string> temporaries;      // names of save temporaries the listing held
 };
 
 std::uint32_t size32(std::size_t n) {
@@ -137,6 +139,10 @@ std::expected<void, int> add_entry(int folder_fd, const dirent64& record, TreeFo
     if (!kind) return std::unexpected(kind.error());
     if (*kind == DT_LNK) return {};
     const bool is_directory = *kind == DT_DIR;
+    if (!is_directory && is_save_temporary_name(name)) {
+        scratch.temporaries.emplace_back(name);  // never shown; swept once the folder is listed
+        return {};
+    }
     if (FolderRules::is_rule_file(name)) scratch.rule_file_seen = true;
     const EntryVerdict verdict = scratch.rules->check(name, is_directory);
     if (verdict == EntryVerdict::hide) return {};
@@ -206,6 +212,7 @@ std::expected<void, ListFailure> scan_folder(int fd, TreeFolder& folder, Scratch
     scratch.raw.clear();
     scratch.listed.clear();
     scratch.rule_file_seen = false;
+    scratch.temporaries.clear();
     char* const records = reinterpret_cast<char*>(scratch.records.get());
     for (;;) {
         const ssize_t n = getdents64(fd, records, kListingBufferWords * sizeof(std::uint64_t));
@@ -365,6 +372,10 @@ class Walk {
                     listed = scan_folder(fd.get(), folder, scratch, control_);
                     if (!listed) return listed;
                 }
+            }
+            // A save killed between naming its temporary and renaming it left the name behind.
+            if (!scratch.temporaries.empty()) {
+                sweep_save_temporaries(fd.get(), scratch.temporaries);
             }
             if (listed && control_) {
                 control_->entries.fetch_add(folder.entries.size(), std::memory_order_relaxed);

@@ -254,14 +254,19 @@ TEST(NoLeftovers, ASaveKilledAtAnySystemCallLeavesTheOldOrTheNewText) {
         const std::string now = project.read_file("a.txt");
         EXPECT_TRUE(now == old_text || now == new_text) << "stop " << stop << ": " << now;
         if (names_in(project.root()).size() != 1) ++strays_at_kill;
-        // The next save sweeps what the killed one left.
+        // The next scan sweeps what the killed one left, as would the next save.
+        if (stop % 2 == 0) {
+            ASSERT_TRUE(read_project_tree(project.root(), ScanOptions{1}));
+            EXPECT_EQ(names_in(project.root()), std::vector<std::string>{"a.txt"}) << "stop " << stop;
+        }
         const auto saved =
             save_file_text(project.root(), "a.txt", now, version_of(project.root(), "a.txt"));
         EXPECT_TRUE(saved) << saved.error();
         EXPECT_EQ(names_in(project.root()), std::vector<std::string>{"a.txt"}) << "stop " << stop;
     }
     EXPECT_GT(kills, 20);
-    std::printf("killed at each of %d system call stops: %d left a temporary until the next save\n",
+    std::printf("killed at each of %d system call stops: %d left a temporary until the next scan "
+                "or save\n",
                 kills, strays_at_kill);
 }
 
@@ -290,14 +295,48 @@ TEST(NoLeftovers, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewText) {
         const std::string now = project.read_file("a.txt");
         if (now != old_text && now != new_text) ++torn;
         if (names_in(project.root()).size() != 1) ++strays;
+        ASSERT_TRUE(read_project_tree(project.root(), ScanOptions{1}));
+        ASSERT_EQ(names_in(project.root()), std::vector<std::string>{"a.txt"});
         ASSERT_TRUE(save_file_text(project.root(), "a.txt", old_text,
                                    version_of(project.root(), "a.txt")));
         ASSERT_EQ(names_in(project.root()), std::vector<std::string>{"a.txt"});
     }
     EXPECT_EQ(torn, 0);
     std::printf("%d saves killed at a random one of their %d system call stops (%d finished "
-                "first): %d torn, %d left a temporary until the next save\n",
+                "first): %d torn, %d left a temporary until the next scan\n",
                 total, stops, finished, torn, strays);
+}
+
+// The scan (a project opened, a folder listed again) removes the temporaries of saves that died
+// from every folder it lists, hidden as they are; one that a live save holds stays, and so does
+// a file of the user's that only looks like one.
+TEST(NoLeftovers, AScanSweepsTheTemporariesOfSavesThatDied) {
+    TempProject project;
+    project.write_file("a.txt", "");
+    project.write_file(".tessarel-save-0123456789abcdef", "dead");
+    project.write_file("deep/er/.tessarel-save-00000000000000aa", "dead");
+    project.write_file("deep/.tessarel-save-fedcba9876543210", "alive");
+    project.write_file("deep/.tessarel-save-notes", "the user's");
+    project.write_file("deep/.tessarel-save-0123456789ABCDEF", "the user's");
+    const int held = open(project.path("deep/.tessarel-save-fedcba9876543210").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const auto tree = read_project_tree(project.root(), ScanOptions{2});
+    ASSERT_TRUE(tree) << tree.error();
+    EXPECT_EQ(testing::outline(*tree),
+              (std::vector<std::string>{"deep/", "deep/er/", "deep/.tessarel-save-0123456789ABCDEF",
+                                        "deep/.tessarel-save-notes", "a.txt"}));
+    EXPECT_EQ(names_in(project.root()), (std::vector<std::string>{"a.txt", "deep"}));
+    EXPECT_EQ(names_in(project.path("deep/er")), std::vector<std::string>{});
+    EXPECT_EQ(names_in(project.path("deep")),
+              (std::vector<std::string>{".tessarel-save-0123456789ABCDEF",
+                                        ".tessarel-save-fedcba9876543210",
+                                        ".tessarel-save-notes", "er"}));
+    close(held);
+    ASSERT_TRUE(read_project_tree(project.root(), ScanOptions{1}));
+    EXPECT_EQ(names_in(project.path("deep")),
+              (std::vector<std::string>{".tessarel-save-0123456789ABCDEF", ".tessarel-save-notes",
+                                        "er"}));
 }
 
 // A temporary of a save is never part of the tree, whichever rules the scan follows.
