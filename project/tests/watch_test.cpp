@@ -122,6 +122,20 @@ TEST(TreeWatch, FoldersWhoseNamesAreNotUtf8AreWatchedUnderTheirOwnNames) {
     EXPECT_EQ(watched.recorder.latest("d\xEF\xBF\xBD"), std::nullopt);
 }
 
+// A temporary that a killed save left behind (its name appears, nobody holds it) goes with the
+// listing its appearance causes, instead of waiting for the next save in that folder.
+TEST(TreeWatch, ATemporaryOfASaveThatDiedIsSweptWhenItsFolderIsListedAgain) {
+    TempProject project;
+    project.write_file("src/a.txt", "");
+    Watched watched(project);
+    project.write_file("src/.tessarel-save-0123456789abcdef", "left by a killed save");
+    project.write_file("src/b.txt", "");
+    EXPECT_TRUE(watched.recorder.wait_listing("src", {"a.txt", "b.txt"}));
+    EXPECT_TRUE(watched.recorder.wait_for([&](const std::vector<TreeChange>&) {
+        return !std::filesystem::exists(project.path("src/.tessarel-save-0123456789abcdef"));
+    }));
+}
+
 TEST(TreeWatch, NewFoldersComeWithTheirSubtreeAndAreWatchedAtOnce) {
     TempProject project;
     project.mkdirp("a");
