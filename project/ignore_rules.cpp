@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "project/git_repository.hpp"
+#include "project/project_files.hpp"
 #include "project/project_paths.hpp"
 #include "project/scan_rules.hpp"
 #include "project/unique_fd.hpp"
@@ -137,6 +138,9 @@ std::shared_ptr<const FolderRules> FolderRules::for_sub_folder(
     std::string_view relative_path) {
     std::shared_ptr<const FolderRules> rules = root_rules;
     std::string path(root_path);
+    // Each folder on the way is opened beneath the root, following no link, as the scan does.
+    const UniqueFd root_fd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string relative;
     while (!relative_path.empty()) {
         const std::string_view name = relative_path.substr(0, relative_path.find('/'));
         relative_path.remove_prefix(std::min(relative_path.size(), name.size() + 1));
@@ -144,7 +148,10 @@ std::shared_ptr<const FolderRules> FolderRules::for_sub_folder(
         const EntryVerdict verdict = rules->check(name, true);
         if (verdict == EntryVerdict::hide) return nullptr;
         path = join_path(path, name);
-        UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        relative = relative.empty() ? std::string(name) : join_path(relative, name);
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        const int opened = root_fd ? open_beneath(root_fd.get(), relative, kFlags) : -1;
+        UniqueFd fd(opened >= 0 ? opened : -1);
         rules = enter(rules, name, verdict);
         if (auto own = read_own_files(rules, fd.get(), path)) rules = std::move(own);
     }

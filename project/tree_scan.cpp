@@ -1,9 +1,10 @@
 // The tree scan. Folders are listed with getdents64; each is opened relative to its open parent
 // or, past the folders kept open, beneath the folder the walk started from, never through a
 // link, so that no folder swapped for a link can make the walk list names outside the project.
-// The kind of each entry comes from the listing itself, and the walk keeps its own work list instead of
-// recursing, so any depth the file system allows scans. Several threads may list folders at once;
-// each listing is complete and sorted on its own, so the tree does not depend on their timing.
+// The kind of each entry comes from the listing itself, and the walk keeps its own work list
+// instead of recursing, so any depth the file system allows scans. Several threads may list
+// folders at once; each listing is complete and sorted on its own, so the tree does not depend
+// on their timing.
 #include "project/tree_scan.hpp"
 
 #include <dirent.h>
@@ -346,9 +347,9 @@ class Walk {
         try {
             const bool is_root = item.folder == 0;
             const auto before = std::chrono::steady_clock::now();
+            const char* name = item.path.c_str() + item.name_start;
             UniqueFd fd(is_root       ? open_top(item.path)
-                        : item.parent ? openat(item.parent->fd(), item.path.c_str() + item.name_start,
-                                               kOpenFlags | O_NOFOLLOW)
+                        : item.parent ? openat(item.parent->fd(), name, kOpenFlags | O_NOFOLLOW)
                                       : open_below_top(item.path));
             if (std::chrono::steady_clock::now() - before >= slow_open_) {
                 slow_seen_.store(true, std::memory_order_relaxed);

@@ -394,6 +394,24 @@ TEST(GitIgnoreRules, RulesForOneFolderAgreeWithTheWholeScan) {
               nullptr);
 }
 
+// The rules of a folder listed again on its own are read beneath the project root: through a
+// folder swapped for a link, nothing of the outside folder's .gitignore files applies.
+TEST(GitIgnoreRules, RulesForOneFolderAreNeverReadOutsideTheProject) {
+    TempProject place;
+    place.write_file("outside/sub/.gitignore", "*.secret\n");
+    place.write_file("proj/inside/sub/.gitignore", "*.log\n");
+    const std::string root = place.path("proj");
+    git(root, "init -q");
+    place.symlink(place.path("outside"), "proj/link");
+    const auto root_rules = FolderRules::for_project(root, IgnoreRules::git);
+    const auto inside = FolderRules::for_sub_folder(root_rules, root, "inside/sub");
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->check("a.log", false), EntryVerdict::hide);
+    const auto through_link = FolderRules::for_sub_folder(root_rules, root, "link/sub");
+    ASSERT_NE(through_link, nullptr);
+    EXPECT_EQ(through_link->check("a.secret", false), EntryVerdict::show);
+}
+
 // Live updates list a changed folder again with the rules the whole scan gave it, and an edited
 // .gitignore lists its folder again whole.
 TEST(GitIgnoreRules, LiveUpdatesFollowTheSameRulesAsTheWholeScan) {

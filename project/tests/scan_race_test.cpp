@@ -124,7 +124,8 @@ TEST(ScanBeneath, AFolderListedAgainIsOpenedBeneathTheProjectRoot) {
         force_component_walk(walk);
         for (const int kept : {128, 0}) {
             seams::kept_open_limit = kept;
-            const auto inside = read_project_tree(root + "/d", {.threads = 1, .project_root = root});
+            const auto inside =
+                read_project_tree(root + "/d", {.threads = 1, .project_root = root});
             ASSERT_TRUE(inside) << inside.error();
             EXPECT_EQ(outline(*inside), (Lines{"sub/", "sub/inside.txt"}));
             for (const char* through_link : {"/swap", "/swap/sub"}) {
