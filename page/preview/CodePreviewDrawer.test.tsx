@@ -9,10 +9,20 @@ import { CodePreviewDrawer, type CodePreviewDrawerProps } from "./CodePreviewDra
 const highlighting = vi.hoisted(() => ({
   calls: [] as { content: string; language: string; resolve: (html: string) => void; reject: (e: unknown) => void }[],
 }));
-vi.mock("./highlightClient", () => ({
-  highlight: (content: string, language: string) =>
-    new Promise<string>((resolve, reject) => highlighting.calls.push({ content, language, resolve, reject })),
-}));
+vi.mock("./highlightClient", async () => {
+  const { splitMarkupLines } = await import("./markupLines");
+  let runs = 0;
+  return {
+    highlight: (content: string, language: string) =>
+      new Promise((resolve, reject) => {
+        runs += 1;
+        const run = runs;
+        // Markup of another shape stands whole in open.
+        const markup = (html: string) => ({ ...(splitMarkupLines(html) ?? { open: html, lines: [], close: "" }), run, complete: true });
+        highlighting.calls.push({ content, language, resolve: (html: string) => resolve(markup(html)), reject });
+      }),
+  };
+});
 const editors = vi.hoisted(() => ({ made: 0 }));
 vi.mock("./CodeEditor", async () => {
   const { useState } = await import("react");

@@ -1,12 +1,14 @@
 // The drawer that slides in over the right of the main layout to show one project file:
 // highlighted or plain, with its notices, and in the editor when the user edits it. The drawer owns
 // the draft, the dirty flag and the save flow; the workspace owns which file is shown and loads it.
-import { lazy, Suspense, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
 import { Eye, FileCode, Maximize2, Minimize2, Pencil, RotateCcw, Save, X, type LucideIcon } from "lucide-react";
 import type { FilePreview, OpenMode, PreviewState } from "../shared/types";
 import { readFilePreview, writeFileText } from "../shell/projectCommands";
 import { highlight } from "./highlightClient";
-import { HighlightedCode, LINE_NUMBER_COLUMNS } from "./HighlightedCode";
+import { HighlightedCode } from "./HighlightedCode";
+import type { ArrivingMarkup } from "./markupLines";
+import { PlainCode } from "./PlainCode";
 import { languageForPath } from "./languages";
 import { PreviewNotice } from "./PreviewNotice";
 import {
@@ -146,23 +148,21 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   }, [isDirty]);
 
   // The highlighted view follows the file record; until it arrives, or if it fails, the plain view shows.
-  const [highlighted, setHighlighted] = useState<{ file: FilePreview; html: string } | null>(null);
+  const [highlighted, setHighlighted] = useState<{ file: FilePreview; markup: ArrivingMarkup } | null>(null);
   useEffect(() => {
     if (file === null || isEditing) return undefined;
     let isCurrent = true;
-    // The first screen's lines come first, so that the view is coloured long before the whole file is.
-    const show = (html: string) => {
-      if (isCurrent) setHighlighted({ file, html });
+    // The first screen's lines come first, so that the view is coloured long before the whole file is;
+    // the rest follows a run of lines at a time.
+    const show = (markup: ArrivingMarkup) => {
+      if (isCurrent) setHighlighted({ file, markup });
     };
-    highlight(file.content, languageForPath(file.relativePath), { count: FIRST_SCREEN_LINES, onMarkup: show }).then(
-      show,
-      () => {},
-    );
+    highlight(file.content, languageForPath(file.relativePath), show, FIRST_SCREEN_LINES).then(show, () => {});
     return () => {
       isCurrent = false;
     };
   }, [file, isEditing]);
-  const highlightedHtml = highlighted !== null && highlighted.file === file && !isEditing ? highlighted.html : null;
+  const highlightedMarkup = highlighted !== null && highlighted.file === file && !isEditing ? highlighted.markup : null;
   const longestLine = useMemo(() => (fileText === null ? 0 : longestLineOf(fileText)), [fileText]);
   const numberColumns = useMemo(() => (fileText === null ? 4 : lineNumberColumns(fileText)), [fileText]);
 
@@ -344,13 +344,10 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
                   onSave={save}
                 />
               </Suspense>
-            ) : highlightedHtml !== null ? (
-              <HighlightedCode markup={highlightedHtml} longestLine={longestLine} numberColumns={numberColumns} />
+            ) : highlightedMarkup !== null ? (
+              <HighlightedCode markup={highlightedMarkup} longestLine={longestLine} numberColumns={numberColumns} />
             ) : (
-              // Indented by the number column, so the text stays put when the colours arrive.
-              <pre className="preview-plain-code" style={{ [LINE_NUMBER_COLUMNS]: numberColumns } as CSSProperties}>
-                <code>{file.content}</code>
-              </pre>
+              <PlainCode text={file.content} numberColumns={numberColumns} longestLine={longestLine} />
             )}
           </>
         )}

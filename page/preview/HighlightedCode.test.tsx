@@ -1,24 +1,19 @@
 import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { HighlightedCode, linesToBuild } from "./HighlightedCode";
+import { HighlightedCode } from "./HighlightedCode";
+import { splitMarkupLines, type ArrivingMarkup } from "./markupLines";
 
-const markup = (count: number, prefix = "line") =>
+const html = (count: number, prefix = "line") =>
   `<pre class="shiki"><code>${Array.from({ length: count }, (_, i) => `<span class="line">${prefix} ${i + 1}</span>`).join("\n")}</code></pre>`;
+// The first count lines of a run's markup; complete when that is all of them.
+const markup = (count: number, prefix = "line", { run = 1, of = count } = {}): ArrivingMarkup => {
+  const split = splitMarkupLines(html(of, prefix));
+  if (!split) throw new Error("bad fixture");
+  return { ...split, lines: split.lines.slice(0, count), run, complete: count === of };
+};
 const shownLines = (container: HTMLElement) => [...container.querySelectorAll(".preview-code .line")].map((l) => l.textContent);
 
 afterEach(() => vi.restoreAllMocks());
-
-describe("linesToBuild", () => {
-  const view = { scrollTop: 0, height: 160, codeTop: 40, lineHeight: 16 };
-  it.each([
-    ["unmeasured: the first lines", 10_000, { ...view, height: 0 }, { start: 0, end: 300 }],
-    ["at the top: the lines in view and the margin below", 10_000, view, { start: 0, end: 158 }],
-    ["scrolled: the margin on both sides", 10_000, { ...view, scrollTop: 40 + 16 * 5_000 }, { start: 4_850, end: 5_160 }],
-    ["at the end: up to the last line", 5_005, { ...view, scrollTop: 40 + 16 * 5_000 }, { start: 4_850, end: 5_005 }],
-  ])("%s", (_, count, metrics, expected) => {
-    expect(linesToBuild(count, metrics)).toEqual(expected);
-  });
-});
 
 describe("HighlightedCode", () => {
   it("builds only the lines in view, numbered from the first one built, and follows the scroll", async () => {
@@ -54,15 +49,26 @@ describe("HighlightedCode", () => {
     expect(code.style.paddingBottom).toBe(`${(2_000 - 1_160) * 16}px`);
   });
 
-  it("starts over for new markup and shows a short file whole", () => {
+  it("starts over for another run's markup and shows a short file whole", () => {
     const { container, rerender } = render(<HighlightedCode markup={markup(500, "old")} />);
-    rerender(<HighlightedCode markup={markup(2, "new")} />);
+    rerender(<HighlightedCode markup={markup(2, "new", { run: 2 })} />);
     expect(shownLines(container)).toEqual(["new 1", "new 2"]);
-    expect(container.querySelector(".preview-code")?.innerHTML).toBe(markup(2, "new"));
+    expect(container.querySelector(".preview-code")?.innerHTML).toBe(html(2, "new"));
   });
 
-  it("shows markup of another shape as it is", () => {
-    const { container } = render(<HighlightedCode markup="<pre><b>plain</b></pre>" />);
-    expect(container.querySelector(".preview-code")?.innerHTML).toBe("<pre><b>plain</b></pre>");
+  it("keeps the lines built while more of the same run arrive, adding only those now wanted", () => {
+    const { container, rerender } = render(<HighlightedCode markup={markup(120, "line", { of: 2_000 })} />);
+    const code = container.querySelector("code") as HTMLElement;
+    const firstLine = code.firstElementChild;
+    expect(shownLines(container)).toHaveLength(120);
+    expect(code.style.paddingBottom).toBe("0px");
+    rerender(<HighlightedCode markup={markup(1_000, "line", { of: 2_000 })} />);
+    // Unmeasured, the first 300 lines are wanted; the lines below them only lengthen the view.
+    expect(shownLines(container)).toEqual(Array.from({ length: 300 }, (_, i) => `line ${i + 1}`));
+    expect(code.firstElementChild).toBe(firstLine);
+    expect(code.style.paddingBottom).toBe(`${700 * 16.32}px`);
+    rerender(<HighlightedCode markup={markup(2_000, "line")} />);
+    expect(code.firstElementChild).toBe(firstLine);
+    expect(code.style.paddingBottom).toBe(`${1_700 * 16.32}px`);
   });
 });

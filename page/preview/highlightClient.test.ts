@@ -2,14 +2,18 @@
 // where no worker runs. The highlighter itself is a stand-in that names what it was asked.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { HighlightAnswer, HighlightRequest } from "./highlightClient";
+import type { ArrivingMarkup, MarkupLines } from "./markupLines";
 
 vi.mock("./highlighter", () => ({
-  highlight: (content: string, language: string) => Promise.resolve(`page thread: ${language} ${content}`),
-  highlightInParts: (content: string, language: string, count: number, onFirstLines: (html: string) => void) => {
-    onFirstLines(`page thread, first ${count}: ${language}`);
-    return Promise.resolve(`page thread: ${language} ${content}`);
+  highlightInParts: (content: string, language: string, count: number, onPart: (part: MarkupLines) => void) => {
+    onPart({ open: "<pre><code>", lines: [`page thread, first ${count}: ${language}`], close: "</code></pre>" });
+    onPart({ open: "<pre><code>", lines: [content], close: "</code></pre>" });
+    return Promise.resolve();
   },
 }));
+
+const part = (...lines: string[]): MarkupLines => ({ open: "<pre><code>", lines, close: "</code></pre>" });
+const linesOf = (markup: Promise<ArrivingMarkup>) => markup.then((m) => ({ lines: m.lines, complete: m.complete }));
 
 class FakeWorker {
   static made: FakeWorker[] = [];
@@ -52,9 +56,30 @@ describe("highlight", () => {
     const [one, two] = worker?.posted ?? [];
     expect([one?.content, one?.language, two?.content, two?.language]).toEqual(["a", "typescript", "b", "rust"]);
     worker?.answer({ id: two?.id ?? -1, error: "SyntaxError: bad pattern" });
-    worker?.answer({ id: one?.id ?? -1, html: "<pre>a</pre>" });
-    await expect(first).resolves.toBe("<pre>a</pre>");
+    worker?.answer({ id: one?.id ?? -1, part: part("a") });
+    worker?.answer({ id: one?.id ?? -1, complete: true });
+    await expect(linesOf(first)).resolves.toEqual({ lines: ["a"], complete: true });
     await expect(second).rejects.toThrow("SyntaxError: bad pattern");
+  });
+
+  it("hands the markup so far on as each run of lines arrives, then the whole, complete", async () => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const { highlight } = await freshClient();
+    const seen: { lines: readonly string[]; complete: boolean; run: number }[] = [];
+    const whole = highlight("a", "rust", (markup) => seen.push(markup), 5);
+    const [worker] = FakeWorker.made;
+    const request = worker?.posted[0];
+    expect(request?.firstLines).toBe(5);
+    worker?.answer({ id: request?.id ?? -1, part: part("1", "2") });
+    worker?.answer({ id: request?.id ?? -1, part: part("3") });
+    worker?.answer({ id: request?.id ?? -1, complete: true });
+    const done = await whole;
+    expect(seen.map((markup) => [markup.lines, markup.complete])).toEqual([
+      [["1", "2"], false],
+      [["1", "2", "3"], false],
+    ]);
+    expect([done.open, done.lines, done.close, done.complete]).toEqual(["<pre><code>", ["1", "2", "3"], "</code></pre>", true]);
+    expect(new Set([...seen.map((markup) => markup.run), done.run]).size).toBe(1);
   });
 
   it("hands the waiting requests, and every later one, to the page's thread when the worker fails to start", async () => {
@@ -62,38 +87,23 @@ describe("highlight", () => {
     const { highlight } = await freshClient();
     const waiting = highlight("a", "typescript");
     const [worker] = FakeWorker.made;
+    worker?.answer({ id: worker.posted[0]?.id ?? -1, part: part("lost with the worker") });
     worker?.onerror?.({ preventDefault: () => {} });
-    await expect(waiting).resolves.toBe("page thread: typescript a");
+    await expect(linesOf(waiting)).resolves.toEqual({ lines: ["page thread, first 120: typescript", "a"], complete: true });
     expect(worker?.terminated).toBe(true);
-    await expect(highlight("b", "rust")).resolves.toBe("page thread: rust b");
+    await expect(linesOf(highlight("b", "rust"))).resolves.toEqual({ lines: ["page thread, first 120: rust", "b"], complete: true });
     expect(FakeWorker.made).toHaveLength(1);
   });
 
-  it("highlights on the page's thread where there are no workers", async () => {
+  it("highlights on the page's thread, in the same runs, where there are no workers", async () => {
     vi.stubGlobal("Worker", undefined);
     const { highlight } = await freshClient();
-    await expect(highlight("x", "json")).resolves.toBe("page thread: json x");
-  });
-
-  it("hands the first lines' markup over ahead of the whole, from the worker or the page's thread", async () => {
-    vi.stubGlobal("Worker", FakeWorker);
-    const { highlight } = await freshClient();
-    const firsts: string[] = [];
-    const whole = highlight("a", "rust", { count: 5, onMarkup: (html) => firsts.push(html) });
-    const [worker] = FakeWorker.made;
-    const request = worker?.posted[0];
-    expect(request?.firstLines).toBe(5);
-    worker?.answer({ id: request?.id ?? -1, html: "first", isFirstLines: true });
-    worker?.answer({ id: request?.id ?? -1, html: "whole" });
-    await expect(whole).resolves.toBe("whole");
-    expect(firsts).toEqual(["first"]);
-
-    vi.stubGlobal("Worker", undefined);
-    const { highlight: onPage } = await freshClient();
-    await expect(onPage("b", "rust", { count: 2, onMarkup: (html) => firsts.push(html) })).resolves.toBe(
-      "page thread: rust b",
-    );
-    expect(firsts).toEqual(["first", "page thread, first 2: rust"]);
+    const seen: (readonly string[])[] = [];
+    await expect(linesOf(highlight("x", "json", (markup) => seen.push(markup.lines), 2))).resolves.toEqual({
+      lines: ["page thread, first 2: json", "x"],
+      complete: true,
+    });
+    expect(seen).toEqual([["page thread, first 2: json"], ["page thread, first 2: json", "x"]]);
   });
 
   it("answers the same text in the same language again at once, without asking the worker", async () => {
@@ -101,9 +111,10 @@ describe("highlight", () => {
     const { highlight } = await freshClient();
     const first = highlight("same", "rust");
     const [worker] = FakeWorker.made;
-    worker?.answer({ id: worker.posted[0]?.id ?? -1, html: "markup" });
-    await expect(first).resolves.toBe("markup");
-    await expect(highlight("same", "rust")).resolves.toBe("markup");
+    worker?.answer({ id: worker.posted[0]?.id ?? -1, part: part("markup") });
+    worker?.answer({ id: worker.posted[0]?.id ?? -1, complete: true });
+    const markup = await first;
+    await expect(highlight("same", "rust")).resolves.toBe(markup);
     expect(worker?.posted).toHaveLength(1);
     void highlight("same", "typescript");
     void highlight("other", "rust");

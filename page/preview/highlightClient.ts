@@ -1,30 +1,31 @@
 // The drawer's way to the highlighter. Requests go to a worker, so that tokenizing a large file
 // never holds up the page; where no worker can run (or it fails to start), the highlighter runs
-// on the page's thread instead, with the same results.
+// on the page's thread instead, with the same results. The markup arrives as runs of lines, so the
+// page never takes a whole long file's markup in one task.
 import type { HighlightLanguage } from "./languages";
+import { withPart, type ArrivingMarkup, type MarkupLines } from "./markupLines";
 
 export interface HighlightRequest {
   readonly id: number;
   readonly content: string;
   readonly language: HighlightLanguage;
-  /** With this, the markup of the file's first lines is answered first, on its own. */
-  readonly firstLines?: number;
+  /** The markup of the file's first lines is answered first, on its own. */
+  readonly firstLines: number;
 }
 
 export type HighlightAnswer =
-  | { readonly id: number; readonly html: string; readonly isFirstLines?: true }
+  | { readonly id: number; readonly part: MarkupLines }
+  | { readonly id: number; readonly complete: true }
   | { readonly id: number; readonly error: string };
 
-/** Asks for the markup of a file's first lines ahead of the whole, to show the first screen coloured. */
-export interface FirstLines {
-  readonly count: number;
-  readonly onMarkup: (html: string) => void;
-}
+/** Lines asked for ahead of the rest when the caller names no count. */
+const DEFAULT_FIRST_LINES = 120;
 
 interface Pending {
   readonly request: HighlightRequest;
-  readonly first: FirstLines | undefined;
-  readonly resolve: (html: string) => void;
+  readonly onMarkup: ((markup: ArrivingMarkup) => void) | undefined;
+  soFar: ArrivingMarkup | null;
+  readonly resolve: (markup: ArrivingMarkup) => void;
   readonly reject: (failure: unknown) => void;
 }
 
@@ -33,12 +34,22 @@ let worker: Worker | null | undefined;
 const pending = new Map<number, Pending>();
 let lastId = 0;
 
-function onPageThread(content: string, language: HighlightLanguage, first: FirstLines | undefined): Promise<string> {
-  return import("./highlighter").then((module) =>
-    first
-      ? module.highlightInParts(content, language, first.count, first.onMarkup)
-      : module.highlight(content, language),
-  );
+function takePart(waiting: Pending, part: MarkupLines): void {
+  waiting.soFar = withPart(waiting.soFar, part, waiting.request.id);
+  waiting.onMarkup?.(waiting.soFar);
+}
+
+function complete(waiting: Pending): ArrivingMarkup {
+  const soFar = waiting.soFar ?? { open: "", lines: [], close: "", run: waiting.request.id, complete: false };
+  return { ...soFar, complete: true };
+}
+
+function onPageThread(waiting: Pending): void {
+  const { content, language, firstLines } = waiting.request;
+  waiting.soFar = null;
+  import("./highlighter")
+    .then((module) => module.highlightInParts(content, language, firstLines, (part) => takePart(waiting, part)))
+    .then(() => waiting.resolve(complete(waiting)), waiting.reject);
 }
 
 /** A worker that cannot start hands its unanswered requests to the page's thread, once. */
@@ -47,9 +58,7 @@ function giveUpWorker(failed: Worker): void {
   worker = null;
   const waiting = [...pending.values()];
   pending.clear();
-  for (const { request, first, resolve, reject } of waiting) {
-    onPageThread(request.content, request.language, first).then(resolve, reject);
-  }
+  for (const request of waiting) onPageThread(request);
 }
 
 function startWorker(): Worker | null {
@@ -63,12 +72,12 @@ function startWorker(): Worker | null {
   started.onmessage = ({ data }: MessageEvent<HighlightAnswer>) => {
     const waiting = pending.get(data.id);
     if (!waiting) return;
-    if ("html" in data && data.isFirstLines) {
-      waiting.first?.onMarkup(data.html);
+    if ("part" in data) {
+      takePart(waiting, data.part);
       return;
     }
     pending.delete(data.id);
-    if ("html" in data) waiting.resolve(data.html);
+    if ("complete" in data) waiting.resolve(complete(waiting));
     else waiting.reject(new Error(data.error));
   };
   started.onerror = (event) => {
@@ -79,35 +88,44 @@ function startWorker(): Worker | null {
 }
 
 /** The last markup made: the drawer asks again for the same file when it leaves the editor. */
-let lastMarkup: { readonly content: string; readonly language: HighlightLanguage; readonly html: string } | undefined;
+let lastMarkup: { readonly content: string; readonly language: HighlightLanguage; readonly markup: ArrivingMarkup } | undefined;
 
-function remembered(content: string, language: HighlightLanguage, markup: Promise<string>): Promise<string> {
-  return markup.then((html) => {
-    lastMarkup = { content, language, html };
-    return html;
+/**
+ * The file's text as highlighted markup (see the highlighter), complete; rejects when highlighting fails. On the
+ * way, onMarkup gets the markup so far each time more lines arrive, the file's first firstLines lines first. The
+ * same text in the same language as the last answer gets that answer again at once.
+ */
+export function highlight(
+  content: string,
+  language: HighlightLanguage,
+  onMarkup?: (markup: ArrivingMarkup) => void,
+  firstLines = DEFAULT_FIRST_LINES,
+): Promise<ArrivingMarkup> {
+  if (lastMarkup && lastMarkup.language === language && lastMarkup.content === content) {
+    return Promise.resolve(lastMarkup.markup);
+  }
+  return request(content, language, onMarkup, firstLines).then((markup) => {
+    lastMarkup = { content, language, markup };
+    return markup;
   });
 }
 
-/**
- * The file's text as highlighted markup (see the highlighter); rejects when highlighting fails. With first, a
- * file longer than its count of lines has their markup handed to its onMarkup before the whole arrives. The
- * same text in the same language as the last answer gets that answer again at once.
- */
-export function highlight(content: string, language: HighlightLanguage, first?: FirstLines): Promise<string> {
-  if (lastMarkup && lastMarkup.language === language && lastMarkup.content === content) {
-    return Promise.resolve(lastMarkup.html);
-  }
-  return remembered(content, language, request(content, language, first));
-}
-
-function request(content: string, language: HighlightLanguage, first?: FirstLines): Promise<string> {
+function request(
+  content: string,
+  language: HighlightLanguage,
+  onMarkup: ((markup: ArrivingMarkup) => void) | undefined,
+  firstLines: number,
+): Promise<ArrivingMarkup> {
   if (worker === undefined) worker = startWorker();
   const current = worker;
-  if (current === null) return onPageThread(content, language, first);
-  return new Promise<string>((resolve, reject) => {
+  return new Promise<ArrivingMarkup>((resolve, reject) => {
     lastId += 1;
-    const request: HighlightRequest = { id: lastId, content, language, firstLines: first?.count };
-    pending.set(request.id, { request, first, resolve, reject });
-    current.postMessage(request);
+    const waiting: Pending = { request: { id: lastId, content, language, firstLines }, onMarkup, soFar: null, resolve, reject };
+    if (current === null) {
+      onPageThread(waiting);
+      return;
+    }
+    pending.set(waiting.request.id, waiting);
+    current.postMessage(waiting.request);
   });
 }

@@ -1,31 +1,33 @@
 // The highlighter's own thread: tokenizing a large file takes seconds, which on the page's thread
-// would freeze the window. Each message is one request, answered with its id, in order.
-import { highlight, highlightInParts } from "./highlighter";
+// would freeze the window. Each message is one request; its markup goes back as runs of lines, short
+// enough that the page takes each one in a moment, then a last answer says it is complete.
+import { highlightInParts } from "./highlighter";
 import type { HighlightAnswer, HighlightRequest } from "./highlightClient";
+import { runsOf } from "./markupLines";
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<HighlightRequest>) => void) | null;
   postMessage: (answer: HighlightAnswer) => void;
 };
 
-/** The newest request received: one that names its first lines gives way to any newer one. */
+/** Lines in one answer: the page copies and keeps each answer in one task. */
+const LINES_PER_ANSWER = 200;
+
+/** The newest request received: an older one still colouring gives way to it. */
 let newest = 0;
 
-// A request that names its first lines gets their markup as an answer of its own before the whole.
 scope.onmessage = ({ data: { id, content, language, firstLines } }) => {
   newest = Math.max(newest, id);
-  const whole =
-    firstLines === undefined
-      ? highlight(content, language)
-      : highlightInParts(
-          content,
-          language,
-          firstLines,
-          (html) => scope.postMessage({ id, html, isFirstLines: true }),
-          () => newest > id,
-        );
-  whole.then(
-    (html) => scope.postMessage({ id, html }),
+  highlightInParts(
+    content,
+    language,
+    firstLines,
+    ({ open, lines, close }) => {
+      for (const run of runsOf(lines, LINES_PER_ANSWER)) scope.postMessage({ id, part: { open, lines: run, close } });
+    },
+    () => newest > id,
+  ).then(
+    () => scope.postMessage({ id, complete: true }),
     (failure: unknown) => scope.postMessage({ id, error: String(failure) }),
   );
 };

@@ -2,6 +2,7 @@
 // the module, so each starts without a highlighter; module mocks stand in for a grammar or engine that fails.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { HighlightLanguage } from "./languages";
+import { splitMarkupLines, type MarkupLines } from "./markupLines";
 
 type HighlighterModule = typeof import("./highlighter");
 
@@ -169,7 +170,17 @@ describe("markup", () => {
   });
 });
 
-describe("in two passes", () => {
+describe("in parts", () => {
+  // The runs of lines put together again, and the number of runs.
+  async function inParts(content: string, language: HighlightLanguage, firstLines: number, isSuperseded?: () => boolean) {
+    const { highlightInParts } = await import("./highlighter");
+    const parts: MarkupLines[] = [];
+    await highlightInParts(content, language, firstLines, (part) => parts.push(part), isSuperseded);
+    const [first] = parts;
+    expect(parts.every((part) => part.open === first?.open && part.close === first?.close)).toBe(true);
+    return { parts, joined: `${first?.open}${parts.flatMap((part) => part.lines).join("\n")}${first?.close}` };
+  }
+
   it.each<[string, HighlightLanguage, number]>([
     // The cut falls inside a string that spans lines: the second pass carries on inside it.
     ["python", "python", 2],
@@ -177,28 +188,28 @@ describe("in two passes", () => {
     ["plain text", "text", 1],
   ])("gives %s the first lines' markup first and the same whole markup as one pass", async (_, language, firstLines) => {
     const content = 'x = 1\ns = """\nif x\n"""\nif x: pass\n\n// const a = `b`;\n';
-    const { highlight, highlightInParts } = await freshHighlighter();
+    const { highlight } = await freshHighlighter();
     const whole = await highlight(content, language);
-    const parts: string[] = [];
-    const joined = await highlightInParts(content, language, firstLines, (html) => parts.push(html));
+    const { parts, joined } = await inParts(content, language, firstLines);
     expect(joined).toBe(whole);
-    expect(parts).toHaveLength(1);
-    expect(lineTexts(parts[0] ?? "")).toEqual(lineTexts(whole).slice(0, firstLines));
-    expect(parse(parts[0] ?? "").outerHTML.startsWith(parse(whole).outerHTML.slice(0, 60))).toBe(true);
+    expect(parts).toHaveLength(2);
+    expect(parts[0]?.lines).toEqual(splitMarkupLines(whole)?.lines.slice(0, firstLines));
   });
 
   it("carries the grammar's state across the slices of a long file", async () => {
     // Strings that open in one slice of 500 lines and close in the next.
     const content = Array.from({ length: 1_100 }, (_, i) => (i % 499 === 0 ? 's = """' : i % 499 === 1 ? '"""' : `x${i} = ${i}`)).join("\n");
-    const { highlight, highlightInParts } = await freshHighlighter();
-    expect(await highlightInParts(content, "python", 10, () => {})).toBe(await highlight(content, "python"));
+    const { highlight } = await freshHighlighter();
+    const { parts, joined } = await inParts(content, "python", 10);
+    expect(joined).toBe(await highlight(content, "python"));
+    expect(parts.map((part) => part.lines.length)).toEqual([10, 500, 500, 90]);
   });
 
   it("stops once a newer request makes it pointless, after the first lines", async () => {
     const { highlightInParts, SUPERSEDED } = await freshHighlighter();
-    const parts: string[] = [];
+    const parts: MarkupLines[] = [];
     let newer = false;
-    const request = highlightInParts("a\nb\nc", "rust", 1, (html) => ((newer = true), parts.push(html)), () => newer);
+    const request = highlightInParts("a\nb\nc", "rust", 1, (part) => ((newer = true), parts.push(part)), () => newer);
     await expect(request).rejects.toThrow(SUPERSEDED);
     expect(parts).toHaveLength(1);
   });
@@ -207,17 +218,18 @@ describe("in two passes", () => {
     "on %s's first use lets the first lines prime the grammar, with the same whole markup",
     async (language) => {
       const content = 'x = 1\ns = """\nif x\n"""\nif x: pass\n// const a = `b`;\n';
-      const { highlight, highlightInParts } = await freshHighlighter();
-      const joined = await highlightInParts(content, language, 2, () => {});
+      await freshHighlighter();
+      const { joined } = await inParts(content, language, 2);
+      const { highlight } = await import("./highlighter");
       expect(joined).toBe(await highlight(content, language));
     },
   );
 
-  it("gives a file of no more than the first lines in one pass", async () => {
-    const { highlight, highlightInParts } = await freshHighlighter();
-    const parts: string[] = [];
-    expect(await highlightInParts("a\nb", "rust", 2, (html) => parts.push(html))).toBe(await highlight("a\nb", "rust"));
-    expect(parts).toEqual([]);
+  it("gives a file of no more than the first lines in one run", async () => {
+    const { highlight } = await freshHighlighter();
+    const { parts, joined } = await inParts("a\nb", "rust", 2);
+    expect(joined).toBe(await highlight("a\nb", "rust"));
+    expect(parts).toHaveLength(1);
   });
 });
 

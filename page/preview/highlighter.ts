@@ -6,7 +6,7 @@
 // the request rather than being skipped.
 import type { CodeToHastOptions, HighlighterCore, LanguageRegistration, ShikiTransformer } from "@shikijs/core";
 import type { HighlightLanguage } from "./languages";
-import { splitMarkupLines } from "./markupLines";
+import { splitMarkupLines, type MarkupLines } from "./markupLines";
 import { toLfLineBreaks } from "./previewText";
 
 const THEME = "github-dark-default";
@@ -225,47 +225,50 @@ const REST_SLICE_LINES = 500;
 /** Thrown when a request stops because a newer one made it pointless. */
 export const SUPERSEDED = "superseded by a newer request";
 
+/** The markup's lines; rejects on markup of another shape, which the highlighter never makes. */
+function linesOf(html: string): MarkupLines {
+  const split = splitMarkupLines(html);
+  if (!split) throw new Error("the highlighter's markup has an unexpected shape");
+  return split;
+}
+
 /**
- * As highlight, but a file longer than firstLines lines is coloured in passes: the markup of its first lines goes
- * to onFirstLines as soon as it is made, and the rest follows in slices, each carrying on from the grammar's
- * state at the end of the one before, so the whole markup is the same as one pass gives. Between slices other
- * tasks run, and the request stops (rejecting with SUPERSEDED) once isSuperseded answers true.
+ * As highlight, but the markup goes to onPart as runs of whole lines, in order, the first one as soon as the file's
+ * first firstLines lines are made, the rest in slices, each carrying on from the grammar's state at the end of the
+ * one before, so the runs together are the lines one pass gives; each run brings the same tags around them. A file
+ * of no more than firstLines lines comes as one run. Between slices other tasks run, and the request stops
+ * (rejecting with SUPERSEDED) once isSuperseded answers true. Settles when the last run has gone.
  */
 export async function highlightInParts(
   content: string,
   language: HighlightLanguage,
   firstLines: number,
-  onFirstLines: (html: string) => void,
+  onPart: (part: MarkupLines) => void,
   isSuperseded: () => boolean = () => false,
-): Promise<string> {
+): Promise<void> {
   const { highlighter, text, options, unprimed } = await prepare(content, language, false);
   if (isSuperseded()) throw new Error(SUPERSEDED);
   let cut = startOfLine(text, firstLines);
   if (cut < 0) {
     if (unprimed) prime(highlighter, text, options);
-    return highlighter.codeToHtml(text, options);
+    onPart(linesOf(highlighter.codeToHtml(text, options)));
+    return;
   }
   const { hastToHtml } = await import("@shikijs/core");
   // The first lines are the priming pass too: with the priming limit they are not cut short while the
   // grammar's patterns are translated, and the file's opening is not tokenized twice before it shows.
   const headOptions = unprimed ? { ...options, tokenizeTimeLimit: PRIMING_LINE_TIME_LIMIT_MS } : options;
   let hast = highlighter.codeToHast(text.slice(0, cut - 1), headOptions);
-  const head = splitMarkupLines(hastToHtml(hast));
-  if (!head) return highlighter.codeToHtml(text, options);
-  onFirstLines(head.open + head.lines.join("\n") + head.close);
-  const lines = [...head.lines];
+  onPart(linesOf(hastToHtml(hast)));
   while (cut >= 0) {
     await new Promise((resolve) => setTimeout(resolve, 0));
     if (isSuperseded()) throw new Error(SUPERSEDED);
     const next = startOfLine(text.slice(cut), REST_SLICE_LINES);
     const slice = next < 0 ? text.slice(cut) : text.slice(cut, cut + next - 1);
     hast = highlighter.codeToHast(slice, { ...options, grammarState: highlighter.getLastGrammarState(hast) });
-    const part = splitMarkupLines(hastToHtml(hast));
-    if (!part) return highlighter.codeToHtml(text, options);
-    for (const line of part.lines) lines.push(line);
+    onPart(linesOf(hastToHtml(hast)));
     cut = next < 0 ? -1 : cut + next;
   }
-  return head.open + lines.join("\n") + head.close;
 }
 
 /** Test hook: the grammars loaded so far, by their own names (no aliases); empty before the first request. */

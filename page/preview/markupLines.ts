@@ -23,3 +23,24 @@ export function splitMarkupLines(markup: string): MarkupLines | null {
   const body = markup.slice(bodyStart, markup.length - CLOSE.length);
   return { open: markup.slice(0, bodyStart), lines: body === "" ? [] : body.split("\n"), close: CLOSE };
 }
+
+/** A file's highlighted markup as far as it has come: the lines so far, and whether they are all. */
+export interface ArrivingMarkup extends MarkupLines {
+  /** Names the highlighting run, so that a view can tell more lines of the same file from another file. */
+  readonly run: number;
+  readonly complete: boolean;
+}
+
+/** The markup so far followed by a further run of lines (the first run brings the tags around them). */
+export function withPart(soFar: ArrivingMarkup | null, part: MarkupLines, run: number): ArrivingMarkup {
+  if (soFar === null) return { open: part.open, lines: [...part.lines], close: part.close, run, complete: false };
+  return { ...soFar, lines: [...soFar.lines, ...part.lines] };
+}
+
+/** The lines cut into runs of at most size, in order; no lines give one empty run. */
+export function runsOf<T>(lines: readonly T[], size: number): T[][] {
+  if (lines.length === 0) return [[]];
+  const runs: T[][] = [];
+  for (let at = 0; at < lines.length; at += size) runs.push(lines.slice(at, at + size));
+  return runs;
+}
