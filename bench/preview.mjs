@@ -4,9 +4,8 @@
 // start of the gesture (mousedown) to the first frame that shows a coloured token: in the
 // highlighted view a line span holding a coloured span, in the editor a line holding a span of a
 // highlight class. A loop of animation frames records the longest gap between two frames from
-// the double click until the whole file's highlighted markup is in place (the view then holds a
-// line counter offset on its code element) and half a second more: a gap is the longest task the
-// page ran meanwhile.
+// the double click until the whole file's highlighted markup is in place (the view is no longer
+// marked busy) and half a second more: a gap is the longest task the page ran meanwhile.
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
@@ -21,11 +20,8 @@ const HOOKS = `
   const bench = (window.__bench = { watch: null });
   const highlighted = () => document.querySelector(".preview-code .line span[style*=color]") !== null;
   const edited = () => document.querySelector(".cm-content .cm-line span[class]") !== null;
-  // The whole file is in place when the view holds every line, or only those in view with the
-  // line counter offset on its code element.
-  const whole = () =>
-    (document.querySelector(".preview-code code")?.style.counterReset ?? "") !== "" ||
-    document.querySelectorAll(".preview-code .line").length === bench.lines;
+  // The whole file's markup is in place when the highlighted view is no longer busy with more lines.
+  const whole = () => document.querySelector(".preview-code:not([aria-busy])") !== null;
   window.addEventListener("mousedown", () => {
     if (!bench.watch || bench.watch.start !== undefined) return;
     const watch = bench.watch;

@@ -62,12 +62,15 @@ describe("HighlightedCode", () => {
     const firstLine = code.firstElementChild;
     expect(shownLines(container)).toHaveLength(120);
     expect(code.style.paddingBottom).toBe("0px");
+    const host = container.querySelector(".preview-code") as HTMLElement;
+    expect(host.getAttribute("aria-busy")).toBe("true");
     rerender(<HighlightedCode markup={markup(1_000, "line", { of: 2_000 })} />);
     // Unmeasured, the first 300 lines are wanted; the lines below them only lengthen the view.
     expect(shownLines(container)).toEqual(Array.from({ length: 300 }, (_, i) => `line ${i + 1}`));
     expect(code.firstElementChild).toBe(firstLine);
     expect(code.style.paddingBottom).toBe(`${700 * 16.32}px`);
     rerender(<HighlightedCode markup={markup(2_000, "line")} />);
+    expect(host.hasAttribute("aria-busy")).toBe(false);
     expect(code.firstElementChild).toBe(firstLine);
     expect(code.style.paddingBottom).toBe(`${1_700 * 16.32}px`);
   });

@@ -44,6 +44,9 @@ export function HighlightedCode({ markup, longestLine, numberColumns = 4 }: High
     const host = hostRef.current;
     if (!host) return;
     host.style.setProperty(LINE_NUMBER_COLUMNS, String(numberColumns));
+    // Busy while more of the file's lines are still to come.
+    if (markup.complete) host.removeAttribute("aria-busy");
+    else host.setAttribute("aria-busy", "true");
     if (markup.complete && markup.lines.length <= WHOLE_MARKUP_LINES) {
       view.current?.window.stop();
       view.current = null;
