@@ -123,6 +123,30 @@ describe("CodePreviewDrawer", () => {
     expect(screen.getByRole("complementary")).toHaveClass("expanded");
   });
 
+  it("selects the view's code with Select All, and copies the whole file from a long view, plain or coloured", async () => {
+    const content = Array.from({ length: 1_000 }, (_, i) => `const line${i} = ${i};`).join("\r\n");
+    const { container } = renderDrawer(ready(file({ content })));
+    const copied = () => {
+      const setData = vi.fn();
+      fireEvent.copy(container.querySelector(".code-preview-body") as HTMLElement, { clipboardData: { setData } });
+      return setData.mock.calls;
+    };
+    const code = () => container.querySelector(".preview-plain-code code, .preview-code code") as HTMLElement;
+    // Nothing selected, or only a part: the web view copies as usual.
+    expect(copied()).toEqual([]);
+    fireEvent.keyDown(container.querySelector(".preview-plain-code") as HTMLElement, { key: "a", ctrlKey: true });
+    expect(document.getSelection()?.toString()).toBe(code().textContent);
+    expect(code().textContent?.split("\n")).toHaveLength(300);
+    expect(copied()).toEqual([["text/plain", content]]);
+    document.getSelection()?.getRangeAt(0).setStart(code().firstChild as Node, 5);
+    expect(copied()).toEqual([]);
+
+    const lines = Array.from({ length: 1_000 }, (_, i) => `<span class="line">${i}</span>`).join("\n");
+    await act(async () => highlighting.calls[0]?.resolve(`<pre class="shiki" tabindex="0"><code>${lines}</code></pre>`));
+    fireEvent.keyDown(container.querySelector(".preview-code pre") as HTMLElement, { key: "A", ctrlKey: true });
+    expect(copied()).toEqual([["text/plain", content]]);
+  });
+
   it("shows a file plain first, as text, then highlighted; a stale or failed answer changes nothing", async () => {
     const first = file({ content: "<b>bold</b> & more" });
     const { container, rerender } = renderDrawer(ready(first));

@@ -9,6 +9,7 @@ import { highlight } from "./highlightClient";
 import { HighlightedCode } from "./HighlightedCode";
 import type { ArrivingMarkup } from "./markupLines";
 import { PlainCode } from "./PlainCode";
+import { copyWholeFile, selectWholeView } from "./wholeFileSelection";
 import { languageForPath } from "./languages";
 import { PreviewNotice } from "./PreviewNotice";
 import {
@@ -305,7 +306,15 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
           <HeaderButton label="Collapse preview" icon={X} size={16} onClick={close} />
         </div>
       </header>
-      <div className="code-preview-body">
+      <div
+        className="code-preview-body"
+        onKeyDown={(event) => {
+          if (!isEditing) selectWholeView(event.nativeEvent, event.currentTarget);
+        }}
+        onCopy={(event) => {
+          if (!isEditing && file !== null) copyWholeFile(event.nativeEvent, event.currentTarget, file.content);
+        }}
+      >
         {preview.status === "loading" && <Message text="Loading file..." />}
         {preview.status === "error" && <Message text={preview.message} isError />}
         {file !== null && (

@@ -44,7 +44,8 @@ export function PlainCode({ text, numberColumns, longestLine }: PlainCodeProps) 
   }, [lines, isWhole]);
   return (
     // Indented by the number column, so the text stays put when the colours arrive.
-    <pre className="preview-plain-code" style={{ [LINE_NUMBER_COLUMNS]: numberColumns } as CSSProperties}>
+    // Focusable like the coloured view's, so that its keys (scrolling, Select All) reach it.
+    <pre className="preview-plain-code" tabIndex={0} style={{ [LINE_NUMBER_COLUMNS]: numberColumns } as CSSProperties}>
       <code
         ref={codeRef}
         // Built a part at a time, the code is a block whose padding stands for the lines not built.
