@@ -22,6 +22,8 @@ const HOOKS = `
   const edited = () => document.querySelector(".cm-content .cm-line span[class]") !== null;
   // The whole file's markup is in place when the highlighted view is no longer busy with more lines.
   const whole = () => document.querySelector(".preview-code:not([aria-busy])") !== null;
+  // The file's text is on screen, plain or coloured: its read from the host is over.
+  const shown = () => (document.querySelector(".preview-plain-code code, .preview-code code")?.textContent ?? "") !== "";
   window.addEventListener("mousedown", () => {
     if (!bench.watch || bench.watch.start !== undefined) return;
     const watch = bench.watch;
@@ -33,6 +35,7 @@ const HOOKS = `
       watch.maxGap = Math.max(watch.maxGap, now - last);
       last = now;
       if (watch.coloured === undefined && seen()) watch.coloured = now;
+      if (watch.kind === "preview" && watch.shown === undefined && shown()) watch.shown = now;
       if (watch.kind === "preview" && watch.whole === undefined && whole()) watch.whole = now;
       const done = watch.coloured !== undefined && (watch.kind !== "preview" || (watch.whole !== undefined && now - watch.whole > 500));
       if (done) watch.done = true;
@@ -76,7 +79,7 @@ try {
     results.preview.push(preview);
     results.editor.push(editor);
     console.log(
-      `round ${round + 1}: preview coloured ${ms(preview.coloured - preview.start)}, whole file in place ` +
+      `round ${round + 1}: preview text shown ${ms(preview.shown - preview.start)}, coloured ${ms(preview.coloured - preview.start)}, whole file in place ` +
         `${ms(preview.whole - preview.start)}, longest frame gap ${ms(preview.maxGap)}; editor coloured ${ms(editor.coloured - editor.start)}`,
     );
     await click(app, labelled("Return to preview"));
@@ -93,6 +96,7 @@ console.log("| measure | n | median | max |\n|---|---|---|---|");
 const line = (label, values) => console.log(`| ${label} | ${values.length} | ${ms(median(values))} | ${ms(Math.max(...values))} |`);
 line("**double click to first coloured screen, preview**", first(results.preview));
 line("Edit to first coloured screen, editor", first(results.editor));
+line("double click to the file's text on screen (plain or coloured)", results.preview.map((w) => w.shown - w.start));
 line("double click to the whole file's markup in place", results.preview.map((w) => w.whole - w.start));
 line("**longest frame gap while the preview colours**", results.preview.map((w) => w.maxGap));
 const ratios = results.preview.map((w, i) => (w.coloured - w.start) / (results.editor[i].coloured - results.editor[i].start));
