@@ -4,7 +4,9 @@
 // draft comes back when the project opens again.
 import { useCallback, useEffect, useRef, useState, type DragEvent } from "react";
 import { Copy } from "lucide-react";
+import { ariaKeyShortcuts, withShortcut } from "../shared/shortcuts";
 import type { SelectedPath } from "../shared/types";
+import { useShortcut } from "../shared/useShortcut";
 import { writeClipboardText } from "./clipboard";
 import type { InsertRequest } from "./insertRequest";
 import { decodePathDragData, PATH_DRAG_TYPE } from "./pathDragData";
@@ -140,6 +142,8 @@ export function PromptComposer({ insertRequest, projectRoot = null }: PromptComp
     );
   };
 
+  useShortcut("copyPrompt", copyPrompt);
+
   return (
     <section className="prompt-composer">
       <div className="prompt-heading">
@@ -171,7 +175,13 @@ export function PromptComposer({ insertRequest, projectRoot = null }: PromptComp
         />
       </div>
       <div className="prompt-actions">
-        <button type="button" className="primary-button full-width" onClick={copyPrompt}>
+        <button
+          type="button"
+          className="primary-button full-width"
+          title={withShortcut("Copy prompt", "copyPrompt")}
+          aria-keyshortcuts={ariaKeyShortcuts("copyPrompt")}
+          onClick={copyPrompt}
+        >
           <Copy size={16} aria-hidden="true" />
           <span>Copy Prompt</span>
         </button>

@@ -2,6 +2,7 @@
 // the place of the prompt composer, which receives the latest insert request.
 import { memo, useState, type ReactNode } from "react";
 import { Copy, Trash, X } from "lucide-react";
+import { ariaKeyShortcuts, withShortcut } from "../shared/shortcuts";
 import type { SelectedPath } from "../shared/types";
 import { NodeIcon } from "../tree/NodeIcon";
 import { Spacer } from "../tree/Spacer";
@@ -156,7 +157,14 @@ export function SelectionPanel(props: SelectionPanelProps) {
         )}
         <div className="copy-controls">
           <CopyFormatSelect value={props.format} onChange={props.onFormatChange} />
-          <button type="button" className="primary-button full-width" disabled={isEmpty} onClick={props.onCopy}>
+          <button
+            type="button"
+            className="primary-button full-width"
+            title={withShortcut("Copy paths", "copyPaths")}
+            aria-keyshortcuts={ariaKeyShortcuts("copyPaths")}
+            disabled={isEmpty}
+            onClick={props.onCopy}
+          >
             <Copy size={16} aria-hidden="true" />
             <span>Copy Paths</span>
           </button>

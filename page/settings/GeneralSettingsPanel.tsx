@@ -1,6 +1,7 @@
 // The General tab of the settings dialog: appearance mode, reopening the last project, and which
 // entries the project tree leaves out.
 import type { AppearanceMode, AppSettings } from "./appSettings";
+import { ShortcutList } from "./ShortcutList";
 import { ToggleSwitch } from "./ToggleSwitch";
 
 export interface GeneralSettingsPanelProps {
@@ -94,6 +95,7 @@ export function GeneralSettingsPanel(props: GeneralSettingsPanelProps) {
             onToggle={props.onFollowGitignoreChange}
           />
         </div>
+        <ShortcutList />
       </div>
     </div>
   );

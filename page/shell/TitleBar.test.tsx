@@ -50,8 +50,8 @@ describe("TitleBar", () => {
     await userEvent.click(screen.getByRole("button", { name: "Open settings" }));
     expect(handlers.onOpenProject).toHaveBeenCalledTimes(1);
     expect(handlers.onOpenSettings).toHaveBeenCalledTimes(1);
-    expect(screen.getByRole("button", { name: "Open" })).toHaveAttribute("title", "Open project");
-    expect(screen.getByRole("button", { name: "Open settings" })).toHaveAttribute("title", "Settings");
+    expect(screen.getByRole("button", { name: "Open" })).toHaveAttribute("title", "Open project (Ctrl+O)");
+    expect(screen.getByRole("button", { name: "Open settings" })).toHaveAttribute("title", "Settings (Ctrl+,)");
   });
 
   it("disables Open while a project is being opened, leaving the other controls usable", () => {

@@ -2,6 +2,7 @@
 // the window controls, dragging by the bar and double-click maximising on the brand block.
 import type { MouseEvent } from "react";
 import { Copy, FolderOpen, Minus, Settings, Square, X } from "lucide-react";
+import { ariaKeyShortcuts, withShortcut } from "../shared/shortcuts";
 import { useWindowMaximized } from "./useWindowMaximized";
 import { windowActions } from "./windowActions";
 
@@ -70,7 +71,8 @@ export function TitleBar({
         <button
           type="button"
           className="primary-button"
-          title={isNativeRuntime ? "Open project" : "Use the standalone app to open folders"}
+          title={isNativeRuntime ? withShortcut("Open project", "openProject") : "Use the standalone app to open folders"}
+          aria-keyshortcuts={isNativeRuntime ? ariaKeyShortcuts("openProject") : undefined}
           disabled={isLoading}
           onClick={onOpenProject}
         >
@@ -81,7 +83,8 @@ export function TitleBar({
           type="button"
           className="toolbar-icon-button titlebar-icon-button"
           aria-label="Open settings"
-          title="Settings"
+          aria-keyshortcuts={ariaKeyShortcuts("openSettings")}
+          title={withShortcut("Settings", "openSettings")}
           onClick={onOpenSettings}
         >
           <Settings size={16} aria-hidden="true" />
@@ -94,7 +97,7 @@ export function TitleBar({
                 type="button"
                 className={`window-control${control.className}`}
                 aria-label={control.label}
-                title={control.label}
+                title={control.label === "Close" ? withShortcut("Close", "closeWindow") : control.label}
                 onClick={control.label === "Close" ? onClose : control.run}
               >
                 {control.icon}

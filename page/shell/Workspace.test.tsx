@@ -569,3 +569,52 @@ describe("following the disk", () => {
   });
 });
 
+
+describe("shortcuts", () => {
+  it("Ctrl+O opens the picker; Ctrl+F and / go to the search; Escape clears it, then leaves it", async () => {
+    render(<Workspace />);
+    host.pickerAnswers.push("/p");
+    await userEvent.keyboard("{Control>}o{/Control}");
+    await projectTree();
+    expect(commands("select_project_root")).toHaveLength(1);
+
+    const search = screen.getByRole("textbox", { name: "Find paths or groups" });
+    await userEvent.keyboard("{Control>}f{/Control}");
+    expect(search).toHaveFocus();
+    await userEvent.keyboard("app");
+    expect(screen.getByRole("region", { name: "Search results" })).toBeInTheDocument();
+    await userEvent.keyboard("{Escape}");
+    expect(search).toHaveValue("");
+    expect(search).toHaveFocus();
+    await userEvent.keyboard("{Escape}");
+    expect(search).not.toHaveFocus();
+    expect(document.activeElement).not.toBe(document.body);
+    expect(screen.getByRole("region", { name: "Project tree" })).toContainElement(document.activeElement as HTMLElement);
+
+    // "/" goes to the search from the tree, but types itself into text fields.
+    await userEvent.keyboard("/");
+    expect(search).toHaveFocus();
+    expect(search).toHaveValue("");
+    await userEvent.keyboard("src/");
+    expect(search).toHaveValue("src/");
+  });
+
+  it("Ctrl+Shift+C copies the ticked paths, Ctrl+Shift+P the prompt, Ctrl+, opens the settings", async () => {
+    render(<Workspace />);
+    await openProject();
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.keyboard("{Control>}{Shift>}C{/Shift}{/Control}");
+    expect(clipboard.writes).toEqual(["Relevant project paths:\n- README.md"]);
+    await userEvent.keyboard("{Control>}{Shift>}P{/Shift}{/Control}");
+    expect(screen.getByText("Prompt is empty")).toBeInTheDocument();
+
+    await userEvent.keyboard("{Control>},{/Control}");
+    const dialog = screen.getByRole("dialog", { name: "Settings" });
+    // The list in the dialog comes from the same table as the keys.
+    expect(within(dialog).getByText("Copy prompt").nextElementSibling).toHaveTextContent("Ctrl+Shift+P");
+    expect(within(dialog).getByText("Zoom in").nextElementSibling).toHaveTextContent("Ctrl+=");
+    // While the dialog is open the page's shortcuts stay out of the way.
+    await userEvent.keyboard("{Control>}o{/Control}");
+    expect(commands("select_project_root")).toHaveLength(1);
+  });
+});

@@ -10,6 +10,7 @@ import { builtinPlugins } from "../settings/plugins";
 import { SettingsDialog } from "../settings/SettingsDialog";
 import { TitleBar } from "./TitleBar";
 import { useWorkspace } from "./useWorkspace";
+import { useWorkspaceShortcuts } from "./useWorkspaceShortcuts";
 import { canAddScope, canRefresh, canRemoveScope, canSavePathGroup, hasProject, statusAt } from "./workspaceState";
 
 // Loaded the first time a file is previewed; nothing stands in its place until then.
@@ -18,6 +19,7 @@ const CodePreviewDrawer = lazy(() => import("../preview/CodePreviewDrawer"));
 export function Workspace() {
   const { state, view, actions } = useWorkspace();
   const isProjectOpen = hasProject(state);
+  useWorkspaceShortcuts(actions, state);
 
   return (
     <div className="app-shell" data-appearance={state.appSettings.appearanceMode}>

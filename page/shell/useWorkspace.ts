@@ -477,20 +477,6 @@ export function useWorkspace() {
     [actions],
   );
 
-  // F5 and Ctrl+R scan the open project again.
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      const isRefreshKey =
-        (event.key === "F5" && !event.ctrlKey && !event.altKey && !event.metaKey) ||
-        (event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey && event.key.toLowerCase() === "r");
-      if (!isRefreshKey) return;
-      event.preventDefault();
-      void actions.refreshProject();
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
-  }, [actions]);
-
   const view = deriveView(state);
 
   // The window's title names the open project.

@@ -1,24 +1,56 @@
+import { useRef, type KeyboardEvent } from "react";
 import { Search } from "lucide-react";
+import { ariaKeyShortcuts, isShortcut, withShortcut } from "../shared/shortcuts";
+import { useShortcut } from "../shared/useShortcut";
+import { focusTree } from "./focusTree";
 
 export interface SearchBoxProps {
   value: string;
   onChange: (text: string) => void;
   disabled: boolean;
+  /** Escape in an empty box: where the focus goes (by default into the tree). */
+  onLeave?: () => void;
 }
 
-/** The explorer's search field; every edit reports the whole text at once. */
-export function SearchBox({ value, onChange, disabled }: SearchBoxProps) {
+/**
+ * The explorer's search field; every edit reports the whole text at once. Ctrl+F or / (outside
+ * text fields) bring the focus here; Escape clears the text, and a second Escape leaves the box.
+ */
+export function SearchBox({ value, onChange, disabled, onLeave = focusTree }: SearchBoxProps) {
+  const inputRef = useRef<HTMLInputElement>(null);
+  useShortcut(
+    "search",
+    () => {
+      inputRef.current?.focus();
+      inputRef.current?.select();
+    },
+    !disabled,
+  );
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (!isShortcut(event, "clearSearch")) return;
+    // Taken here, so that a drawer or a running scan behind does not also take this Escape.
+    event.preventDefault();
+    event.stopPropagation();
+    if (value !== "") onChange("");
+    else onLeave();
+  };
+
   return (
-    <label className="search-box">
+    <label className="search-box" title={withShortcut("Find paths or groups", "search")}>
       <Search size={16} aria-hidden="true" />
       <input
+        ref={inputRef}
         type="text"
         placeholder="Find paths or groups"
+        aria-label="Find paths or groups"
+        aria-keyshortcuts={ariaKeyShortcuts("search")}
         value={value}
         disabled={disabled}
         spellCheck={false}
         autoComplete="off"
         onChange={(event) => onChange(event.target.value)}
+        onKeyDown={onKeyDown}
       />
     </label>
   );
