@@ -1,4 +1,4 @@
-// Unsaved work in the real window: the window's close by the title bar, Ctrl+Q and the window
+// Unsaved work in the real window: the window's close by the title bar, Ctrl+Q, Ctrl+W and the window
 // manager asks before file edits are lost; the prompt draft comes back after a restart; a save
 // conflict is resolved with Reload or Overwrite.
 import assert from "node:assert/strict";
@@ -61,6 +61,7 @@ test("every way of closing the window asks before unsaved file edits are lost", 
     const ways = [
       ["the title bar's Close", () => click(app, labelled("Close"))],
       ["Ctrl+Q", async () => { await focus(app.mainWindow); await keys("ctrl+q"); }],
+      ["Ctrl+W", async () => { await focus(app.mainWindow); await keys("ctrl+w"); }],
       ["the window manager's close", async () => { await focus(app.mainWindow); await keys("alt+F4"); }],
     ];
     for (const [way, close] of ways) {

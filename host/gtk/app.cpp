@@ -31,6 +31,7 @@
 #include "gtk/page_events.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/web_view.hpp"
+#include "gtk/zoom_keys.hpp"
 
 namespace tessarel::host {
 namespace gtk {
@@ -111,6 +112,7 @@ std::expected<std::unique_ptr<App>, std::string> build_app(GtkApplication* appli
     gtk_application_add_window(application, app->main.window);
     g_signal_connect(app->main.window, "destroy", G_CALLBACK(on_window_destroyed), app.get());
     guard_window_close(app->main);
+    follow_zoom_keys(app->main, app->folders.data / "page-zoom");
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), app->main.window);
     for (const int signal : {SIGINT, SIGTERM}) {
         g_unix_signal_add(signal, on_stop_signal, app->main.window);

@@ -54,13 +54,12 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
-// Ctrl+Q closes the window like the window manager's close, question included; the window sees
-// the key before the page does.
+// Ctrl+Q and Ctrl+W close the window like the window manager's close, question included; the
+// window sees the key before the page does.
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
     const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
-    if (modifiers != GDK_CONTROL_MASK || gdk_keyval_to_lower(event->keyval) != GDK_KEY_q) {
-        return FALSE;
-    }
+    const guint key = gdk_keyval_to_lower(event->keyval);
+    if (modifiers != GDK_CONTROL_MASK || (key != GDK_KEY_q && key != GDK_KEY_w)) return FALSE;
     gtk_window_close(static_cast<MainWindow*>(data)->window);
     return TRUE;
 }
