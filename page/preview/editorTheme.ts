@@ -15,7 +15,10 @@ export const editorTheme = EditorView.theme(
       color: "var(--text-soft)",
       fontSize: "12px",
     },
-    "&.cm-focused": { outline: "none" },
+    // The focus ring goes round the whole editor (inside it, where the drawer cannot cut it off),
+    // not round the editable text alone.
+    "&.cm-focused": { outline: "var(--focus-ring)", outlineOffset: "-2px" },
+    ".cm-content:focus-visible": { outline: "none" },
     ".cm-scroller": {
       fontFamily: "var(--mono)",
       lineHeight: "1.36",

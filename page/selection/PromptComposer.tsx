@@ -161,6 +161,7 @@ export function PromptComposer({ insertRequest, projectRoot = null }: PromptComp
           contentEditable
           suppressContentEditableWarning
           role="textbox"
+          tabIndex={0}
           aria-multiline="true"
           aria-label="Prompt draft"
           data-placeholder="Draft prompt"

@@ -57,6 +57,9 @@ export function TitleBar({
   const shownName = projectName ?? (isNativeRuntime ? "No project" : "Browser preview");
 
   return (
+    // Pressing on the bar moves the window: a pointer gesture with no keyboard counterpart to give
+    // (the window manager's own keys move the window).
+    // eslint-disable-next-line jsx-a11y/no-static-element-interactions
     <header className="app-titlebar" onMouseDown={onMouseDown}>
       <div className="brand" onDoubleClick={onBrandDoubleClick}>
         <span className="window-icon" aria-hidden="true" />
