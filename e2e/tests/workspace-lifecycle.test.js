@@ -142,7 +142,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
         { tooltip: root, heading: name, notice: null, appearance: "glass", selection: [], groups: ["Api routes | 2 paths"], scopes: ["Project root", "src=src"] },
       );
 
-      await click(app, labelled("Add Api routes group to selection"));
+      await click(app, css('.path-group-button[title="Add Api routes group to selection"]'));
       page = await pageShows(app, "the group applied", (s) => s.groupStatus === "Added Api routes group");
       assert.deepEqual(page.selection, ["README.md", "src/app.ts"]);
       await click(app, labelled("Remove Api routes path group"));

@@ -61,6 +61,7 @@ describe("CodeEditor", () => {
     expect(view.state.doc.toString()).toBe("first\nsecond");
     expect(view.state.facet(EditorView.darkTheme)).toBe(true);
     expect(view.hasFocus).toBe(true);
+    expect(view.contentDOM).toHaveAttribute("aria-label", expect.stringMatching(/^Edit \S/));
   });
 
   it("reports the whole text after each document change and nothing for a selection change", () => {

@@ -35,9 +35,12 @@ function codeEditorExtensions(
   language: Compartment,
   lineSeparator: LineSeparator,
   callbacks: { readonly current: EditorCallbacks },
+  relativePath: string,
 ): Extension[] {
   return [
     EditorState.lineSeparator.of(lineSeparator),
+    // The editable text is named by its file for assistive technology.
+    EditorView.contentAttributes.of({ "aria-label": `Edit ${relativePath}` }),
     editorTheme,
     editorHighlighting,
     keymap.of([
@@ -86,7 +89,7 @@ export function CodeEditor({ value, relativePath, lineSeparator, onChange, onSav
       parent: surface,
       state: EditorState.create({
         doc: initialValue.current,
-        extensions: codeEditorExtensions(language, lineSeparator, callbacks),
+        extensions: codeEditorExtensions(language, lineSeparator, callbacks, relativePath),
       }),
     });
     view.focus();

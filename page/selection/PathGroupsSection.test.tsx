@@ -40,8 +40,8 @@ describe("PathGroupsSection", () => {
     const props = renderSection({ pathGroups: [api, group("path-group:ui", "UI", 3)] });
     expect(screen.getByText("2 groups")).toBeInTheDocument();
     const items = within(screen.getByRole("list", { name: "Saved path groups" })).getAllByRole("listitem");
-    expect(items.map((item) => item.textContent)).toEqual(["API routes1 path", "UI3 paths"]);
-    const apply = screen.getByRole("button", { name: "Add API routes group to selection" });
+    expect(items.map((item) => item.textContent)).toEqual(["API routes 1 path", "UI 3 paths"]);
+    const apply = screen.getByRole("button", { name: "API routes 1 path" });
     expect(apply).toHaveAttribute("title", "Add API routes group to selection");
     await userEvent.click(apply);
     expect(props.onApplyPathGroup).toHaveBeenCalledWith(api);

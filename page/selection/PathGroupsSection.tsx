@@ -30,12 +30,12 @@ function PathGroupItem({
         type="button"
         className="path-group-button"
         title={applyLabel}
-        aria-label={applyLabel}
         onClick={() => onApplyPathGroup(group)}
       >
         <Layers size={15} aria-hidden="true" />
+        {/* The name is the text shown, "API routes 3 paths"; the tooltip says what a press does. */}
         <span className="path-group-text">
-          <strong>{group.name}</strong>
+          <strong>{group.name}</strong>{" "}
           <small>{countText(group.paths.length, "path", "paths")}</small>
         </span>
       </button>

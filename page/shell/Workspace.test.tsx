@@ -176,7 +176,7 @@ describe("opening a project", () => {
     rememberLastProject("/old", false);
     render(<Workspace />);
     await openProject();
-    expect(screen.getByRole("button", { name: "Add Docs group to selection" })).toBeInTheDocument();
+    expect(screen.getByTitle("Add Docs group to selection")).toBeInTheDocument();
     expect(storedSettings()).toEqual({ reopenLastProject: false, lastProjectRoot: "/p", appearanceMode: "flat", followGitignore: true });
   });
 
