@@ -91,8 +91,9 @@ test("a project's life across restarts, and the bad cases", async (t) => {
       assert.deepEqual(await stored(app, SETTINGS_KEY), { reopenLastProject: true, lastProjectRoot: root, appearanceMode: "flat", followGitignore: true });
 
       page = await openSettingsTab(app, "General");
+      // The settings' own rows; the list of shortcuts after them has its own test.
       assert.equal(
-        page.settings.panel,
+        page.settings.panel.split(" | Keyboard shortcuts | ")[0],
         `General | Startup and appearance | Flat | Appearance | Flat dark workspace | Flat | Glass | Reopen last project | Last project | ${root} | On | Follow .gitignore | In Git projects the tree leaves out what Git ignores | On`,
       );
       await click(app, buttonText("Glass"));
