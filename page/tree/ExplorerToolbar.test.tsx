@@ -95,7 +95,7 @@ describe("ExplorerToolbar", () => {
   it("offers Refresh with its label and tooltip, busy and disabled while a scan runs", async () => {
     const props = renderToolbar();
     const refresh = screen.getByRole("button", { name: "Refresh" });
-    expect(refresh).toHaveAttribute("title", "Refresh");
+    expect(refresh).toHaveAttribute("title", "Refresh (F5 or Ctrl+R)");
     expect(refresh).toHaveTextContent("Refresh");
     await userEvent.click(refresh);
     expect(props.onRefresh).toHaveBeenCalledTimes(1);

@@ -3,6 +3,7 @@
 import { ChevronDown, Eye, EyeOff, Folder, Minus, Plus, RefreshCw } from "lucide-react";
 import type { BrowsingScope } from "./scopes";
 import { SearchBox } from "./SearchBox";
+import { ariaKeyShortcuts, withShortcut } from "../shared/shortcuts";
 import { shortenMiddle } from "../shared/shortenMiddle";
 
 export interface ExplorerToolbarProps {
@@ -93,7 +94,8 @@ export function ExplorerToolbar(props: ExplorerToolbarProps) {
           className={props.isRefreshing ? "toolbar-icon-button refreshing" : "toolbar-icon-button"}
           aria-label="Refresh"
           aria-busy={props.isRefreshing}
-          title="Refresh"
+          aria-keyshortcuts={ariaKeyShortcuts("refresh")}
+          title={withShortcut("Refresh", "refresh")}
           disabled={!props.canRefresh}
           onClick={props.onRefresh}
         >
