@@ -77,9 +77,12 @@ const FOCUS_RING = `
   };
 `;
 
-/** Tabs through the page from the start, checking the ring on each control until the focus comes round. */
+/**
+ * Tabs through the page (from its start, or inside an open dialog from where the focus is),
+ * checking the ring on each control until the focus comes round.
+ */
 async function focusRingsVisible(app, state) {
-  await app.script("document.activeElement?.blur(); window.focus();");
+  await app.script("if (!document.querySelector('[aria-modal=true]')) { document.activeElement?.blur(); window.focus(); }");
   const seen = [];
   for (let i = 0; i < 80; i += 1) {
     await app.driver.actions().sendKeys(Key.TAB).perform();
@@ -109,6 +112,7 @@ async function settingsStates(app, look) {
   await click(app, labelled("Open settings"));
   await pageShows(app, "the settings", (s) => s.settings?.tab === "General");
   await noViolations(app, `the settings' General tab (${look})`);
+  await focusRingsVisible(app, `the settings (${look})`);
   await click(app, css(".settings-tab:nth-child(2)"));
   await pageShows(app, "the Plugins tab", (s) => s.settings?.tab === "Plugins");
   await noViolations(app, `the settings' Plugins tab (${look})`);
