@@ -37,6 +37,11 @@ const RUN_AXE = `
 
 async function noViolations(app, state) {
   if (!(await app.script("return typeof window.axe === 'object'"))) await app.script(axeSource);
+  // Colours are judged as they end up, not halfway through a drawer's fade (a caret's endless
+  // blink aside).
+  await app.script(`for (const a of document.getAnimations()) {
+    if (a.effect?.getTiming().iterations !== Infinity) a.finish();
+  }`);
   const violations = await app.asyncScript(RUN_AXE);
   assert.deepEqual(violations, [], `axe violations in ${state}:\n${JSON.stringify(violations, null, 1)}`);
 }
