@@ -306,6 +306,8 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
           <HeaderButton label="Collapse preview" icon={X} size={16} onClick={close} />
         </div>
       </header>
+      {/* The keys and the copy come up from the focusable view of the code inside. */}
+      {/* eslint-disable-next-line jsx-a11y/no-static-element-interactions */}
       <div
         className="code-preview-body"
         onKeyDown={(event) => {

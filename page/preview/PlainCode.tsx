@@ -45,6 +45,7 @@ export function PlainCode({ text, numberColumns, longestLine }: PlainCodeProps) 
   return (
     // Indented by the number column, so the text stays put when the colours arrive.
     // Focusable like the coloured view's, so that its keys (scrolling, Select All) reach it.
+    // eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex
     <pre className="preview-plain-code" tabIndex={0} style={{ [LINE_NUMBER_COLUMNS]: numberColumns } as CSSProperties}>
       <code
         ref={codeRef}
