@@ -5,7 +5,9 @@
 // highlighted view a line span holding a coloured span, in the editor a line holding a span of a
 // highlight class. A loop of animation frames records the longest gap between two frames from
 // the double click until the whole file's highlighted markup is in place (the view is no longer
-// marked busy) and half a second more: a gap is the longest task the page ran meanwhile.
+// marked busy) and half a second more: a gap is the longest task the page ran meanwhile; the stages
+// shown before and after it (no text, plain, coloured) tell which step that task belongs to. It also
+// records when the file's text is first on screen, plain or coloured: the host's read is over.
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
@@ -31,9 +33,18 @@ const HOOKS = `
     let last = watch.start;
     watch.maxGap = 0;
     const seen = watch.kind === "editor" ? edited : highlighted;
+    // What the drawer showed on either side of the longest gap: which stage the long task belongs to.
+    const stage = () =>
+      document.querySelector(".preview-code") ? "coloured" : document.querySelector(".preview-plain-code") ? "plain" : "no text";
+    let lastStage = stage();
     const frame = (now) => {
-      watch.maxGap = Math.max(watch.maxGap, now - last);
+      const current = stage();
+      if (now - last > watch.maxGap) {
+        watch.maxGap = now - last;
+        watch.maxGapStages = lastStage + " -> " + current;
+      }
       last = now;
+      lastStage = current;
       if (watch.coloured === undefined && seen()) watch.coloured = now;
       if (watch.kind === "preview" && watch.shown === undefined && shown()) watch.shown = now;
       if (watch.kind === "preview" && watch.whole === undefined && whole()) watch.whole = now;
@@ -80,7 +91,7 @@ try {
     results.editor.push(editor);
     console.log(
       `round ${round + 1}: preview text shown ${ms(preview.shown - preview.start)}, coloured ${ms(preview.coloured - preview.start)}, whole file in place ` +
-        `${ms(preview.whole - preview.start)}, longest frame gap ${ms(preview.maxGap)}; editor coloured ${ms(editor.coloured - editor.start)}`,
+        `${ms(preview.whole - preview.start)}, longest frame gap ${ms(preview.maxGap)} (${preview.maxGapStages}); editor coloured ${ms(editor.coloured - editor.start)}`,
     );
     await click(app, labelled("Return to preview"));
     await click(app, labelled("Collapse preview"));
