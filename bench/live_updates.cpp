@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
+    std::cout << std::unitbuf;
     const ScanOptions options{.ignore_rules = argc == 3 ? IgnoreRules::git : IgnoreRules::names};
     std::vector<double> scans;
     ProjectTree tree;
@@ -135,7 +136,17 @@ int main(int argc, char** argv) {
         std::unique_lock lock(seen.mutex);
         seen.changed.wait(lock, [&] { return seen.updates >= 1; });
     }
-    for (const char* where : {"live-bench/one.txt", "Documentation/live-bench-one.txt"}) {
+    // A new file in a new folder, and one in a folder that was there from the start (the root's
+    // first listed sub-folder).
+    std::string old_folder;
+    for (const auto& entry : tree.folders[0].entries) {
+        if (entry.is_directory()) {
+            old_folder = std::string(tree.folders[0].name_of(entry));
+            break;
+        }
+    }
+    const std::string in_old = old_folder + "/live-bench-one.txt";
+    for (const std::string& where : {std::string("live-bench/one.txt"), in_old}) {
         int before;
         double cpu_before;
         {
@@ -152,7 +163,7 @@ int main(int argc, char** argv) {
                   << seen.cpu_ms - cpu_before << " ms = "
                   << 100.0 * (seen.cpu_ms - cpu_before) / scans[2] << "% of a full scan\n";
     }
-    std::filesystem::remove(root + "/Documentation/live-bench-one.txt");
+    std::filesystem::remove(root + "/" + in_old);
 
     int before;
     double cpu_before;

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { ProjectNode } from "../shared/types";
 import { generateTree } from "../bench/generateTree";
 import { file, folder } from "./treeFixture";
+import { mergeTreeChange } from "./treeUpdate";
 import {
   collectTreePaths,
   filterHidden,
@@ -75,15 +76,28 @@ describe("filterHidden", () => {
     expect(findNode(filtered, "readme.md")).not.toHaveProperty("children");
   });
 
-  it("copies every kept node and leaves the input untouched", () => {
+  it("leaves the input untouched and shares every list it keeps whole", () => {
     const before = structuredClone(tree);
     const filtered = filterHidden(tree, false);
     expect(tree).toEqual(before);
     const src = findNode(filtered, "src");
-    expect(src).not.toBe(tree[1]);
-    expect(src?.children).not.toBe(tree[1]?.children);
-    expect(findNode(filtered, "src/app.ts")).not.toBe(findNode(tree, "src/app.ts"));
-    expect(findNode(filtered, "src/app.ts")).toEqual(findNode(tree, "src/app.ts"));
+    expect(src).not.toBe(tree[1]); // it lost src/.cache
+    expect(findNode(filtered, "src/components")).toBe(findNode(tree, "src/components"));
+    expect(findNode(filtered, "src/app.ts")).toBe(findNode(tree, "src/app.ts"));
+    expect(filterHidden(tree, false)).toBe(filtered);
+  });
+
+  it("after a change redoes only the changed folders and those above them", () => {
+    const filtered = filterHidden(tree, false);
+    const changed = mergeTreeChange(tree, [
+      { relativePath: "src/components", nodes: [file("src/components/New.ts"), file("src/components/.hidden")] },
+    ]);
+    const again = filterHidden(changed, false);
+    expect(paths(findNode(again, "src/components")?.children ?? [])).toEqual(["src/components/New.ts"]);
+    expect(findNode(again, "src")).not.toBe(findNode(filtered, "src"));
+    expect(findNode(again, "src/app.ts")).toBe(findNode(filtered, "src/app.ts"));
+    expect(findNode(again, "only-hidden")).toBe(findNode(filtered, "only-hidden"));
+    expect(paths(again)).toEqual(paths(filtered));
   });
 
   it("gives a folder without a children list an empty one", () => {

@@ -32,25 +32,73 @@ function copyOf(node: ProjectNode): ProjectNode {
 /** The tooltip of a folder that could not be listed, with the system's reason. */
 export const unreadableFolderText = (readError: string): string => `Can't read this folder: ${readError}`;
 
-// Each list of the input is copied whole, in its order, into the list of its copied folder; the
-// folders still to copy wait on a work list rather than on the call stack.
-function withoutHidden(tree: Tree): ProjectNode[] {
-  const kept: ProjectNode[] = [];
-  const sources: Tree[] = [tree];
-  const targets: ProjectNode[][] = [kept];
-  for (let source = sources.pop(); source; source = sources.pop()) {
-    const target = targets.pop() as ProjectNode[];
-    for (const node of source) {
-      if (isHiddenPath(node.relativePath)) continue;
-      const copy = copyOf(node);
-      target.push(copy);
-      if (copy.children && node.children && node.children.length > 0) {
-        sources.push(node.children);
-        targets.push(copy.children as ProjectNode[]);
+// The hidden filter of every list already filtered, and the copy of every folder whose list lost
+// entries. Lists and nodes are immutable, so after a live update (which replaces only the
+// changed folders and the folders above them) the filter redoes only those and the result shares
+// everything else with the previous one: the same objects, so nothing downstream recomputes them.
+const filteredLists = new WeakMap<Tree, Tree>();
+const filteredFolders = new WeakMap<ProjectNode, ProjectNode>();
+
+/** The node as the filtered tree holds it: itself while its list is kept whole, else a copy. */
+function keptNode(node: ProjectNode, children: Tree | undefined): ProjectNode {
+  if (children === node.children) return node;
+  const known = filteredFolders.get(node);
+  if (known && known.children === children) return known;
+  const copy = { ...copyOf(node), children: children ?? [] };
+  filteredFolders.set(node, copy);
+  return copy;
+}
+
+// A post-order walk over a work list rather than the call stack: a list is filtered once all of
+// its folders' lists are, and a list met before is not entered again.
+function withoutHidden(tree: Tree): Tree {
+  interface Frame {
+    readonly source: Tree;
+    readonly kept: ProjectNode[];
+    next: number;
+    same: boolean;
+  }
+  const frameOf = (source: Tree): Frame => ({ source, kept: [], next: 0, same: true });
+  const keep = (frame: Frame, node: ProjectNode, children: Tree | undefined) => {
+    const kept = keptNode(node, children);
+    frame.same &&= kept === node;
+    frame.kept.push(kept);
+    frame.next += 1;
+  };
+  const known = filteredLists.get(tree);
+  if (known) return known;
+  const stack: Frame[] = [frameOf(tree)];
+  let finished: Tree = tree;
+  while (stack.length > 0) {
+    const frame = stack[stack.length - 1] as Frame;
+    let entered = false;
+    while (frame.next < frame.source.length && !entered) {
+      const node = frame.source[frame.next] as ProjectNode;
+      const children = node.children;
+      if (isHiddenPath(node.relativePath)) {
+        frame.same = false;
+        frame.next += 1;
+      } else if (!node.isDirectory) {
+        keep(frame, node, undefined);
+      } else if (children === undefined || children.length === 0) {
+        keep(frame, node, children ?? []);
+      } else {
+        const filtered = filteredLists.get(children);
+        if (filtered) keep(frame, node, filtered);
+        else {
+          stack.push(frameOf(children));
+          entered = true;
+        }
       }
     }
+    if (entered) continue;
+    stack.pop();
+    finished = frame.same ? frame.source : frame.kept;
+    filteredLists.set(frame.source, finished);
+    const parent = stack[stack.length - 1];
+    if (parent) keep(parent, parent.source[parent.next] as ProjectNode, finished);
   }
-  return kept;
+  return finished;
 }
 
 /** The tree without hidden entries and their subtrees; the very same list when they are shown. */
