@@ -420,7 +420,7 @@ describe("copying", () => {
     await userEvent.click(screen.getByTitle("Add Docs path group"));
     expect(shown()).toEqual({ copy: "Ready to copy", groups: "", tree: "Added Docs group" });
 
-    await userEvent.click(screen.getByRole("button", { name: "Add Docs group to selection" }));
+    await userEvent.click(screen.getByTitle("Add Docs group to selection"));
     expect(shown()).toEqual({ copy: "Ready to copy", groups: "Added Docs group", tree: "" });
 
     await userEvent.clear(screen.getByPlaceholderText("Find paths or groups"));
@@ -432,7 +432,7 @@ describe("copying", () => {
     await act(async () => vi.advanceTimersByTime(2500));
     expect(shown()).toEqual({ copy: "Ready to copy", groups: "", tree: "" });
 
-    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Add Docs group to selection" })));
+    await act(async () => fireEvent.click(screen.getByTitle("Add Docs group to selection")));
     await act(async () => vi.advanceTimersByTime(2499));
     expect(shown().groups).toBe("Added Docs group");
     await act(async () => vi.advanceTimersByTime(1));
