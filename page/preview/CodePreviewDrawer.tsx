@@ -29,6 +29,9 @@ import {
   toLfLineBreaks,
   type SaveState,
 } from "./previewText";
+import { returnFocus } from "../shared/focusReturn";
+import { useLayer } from "../shared/layers";
+import { focusListRow } from "../shared/listFocus";
 import "../styles/preview.css";
 
 const CodeEditor = lazy(() => import("./CodeEditor"));
@@ -253,17 +256,20 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
     else props.onClose();
   };
 
-  // Escape anywhere in the window, the editor included, closes the drawer (guarded like the button).
-  const closeRef = useRef(close);
-  closeRef.current = close;
+  // Escape closes the drawer (guarded like the button) when it is the topmost layer; the editor
+  // keeps the Escape it uses itself.
   const isShown = preview !== null;
+  useLayer(close, isShown);
+
+  // Opening moves the focus into the drawer; closing gives it back to the file's row.
+  const drawerRef = useRef<HTMLElement>(null);
+  const shownPathRef = useRef(shownPath);
+  shownPathRef.current = shownPath;
   useEffect(() => {
     if (!isShown) return undefined;
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") closeRef.current();
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
+    const drawer = drawerRef.current;
+    if (drawer !== null && !drawer.contains(document.activeElement)) drawer.focus();
+    return () => returnFocus(drawer, () => focusListRow(shownPathRef.current));
   }, [isShown]);
 
   if (preview === null) return null;
@@ -278,7 +284,12 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   const notices = file === null ? [] : previewNotices(file);
 
   return (
-    <aside className={props.isExpanded ? "code-preview-drawer expanded" : "code-preview-drawer"} aria-label="File preview">
+    <aside
+      ref={drawerRef}
+      className={props.isExpanded ? "code-preview-drawer expanded" : "code-preview-drawer"}
+      aria-label="File preview"
+      tabIndex={-1}
+    >
       <header className="code-preview-header">
         <div className="code-preview-title">
           <FileCode size={16} aria-hidden="true" />

@@ -1,12 +1,14 @@
 // The settings dialog over the main area: General and Plugins tabs. Every change takes effect at
-// once through the workspace; the dialog closes on its close button, on Escape anywhere in the
-// window and on a press that starts on the backdrop.
+// once through the workspace; the dialog closes on its close button, on Escape (when it is the
+// topmost layer) and on a press that starts on the backdrop. It keeps the focus while it is open.
 import { useEffect, useId, useRef, useState, type KeyboardEvent, type RefObject } from "react";
 import { Plug, Settings, X, type LucideIcon } from "lucide-react";
 import type { AppearanceMode, AppSettings } from "./appSettings";
 import { GeneralSettingsPanel } from "./GeneralSettingsPanel";
 import { isPluginEnabled, type PluginManifest, type PluginSettings } from "./plugins";
 import { PluginsSettingsPanel } from "./PluginsSettingsPanel";
+import { returnFocus } from "../shared/focusReturn";
+import { useLayer } from "../shared/layers";
 
 export interface SettingsDialogProps {
   appSettings: AppSettings;
@@ -17,6 +19,8 @@ export interface SettingsDialogProps {
   onAppearanceModeChange: (mode: AppearanceMode) => void;
   onPluginEnabledChange: (id: string, enabled: boolean) => void;
   onClose: () => void;
+  /** The control the focus goes back to when the dialog closes (the Settings button). */
+  returnFocusTo?: () => HTMLElement | null;
 }
 
 type SettingsTab = "general" | "plugins";
@@ -26,28 +30,61 @@ const TABS: readonly { readonly tab: SettingsTab; readonly label: string; readon
   { tab: "plugins", label: "Plugins", Icon: Plug },
 ];
 
-/** Calls onClose when Escape is pressed anywhere in the window. */
-function useEscapeToClose(onClose: () => void) {
-  const closeRef = useRef(onClose);
-  useEffect(() => {
-    closeRef.current = onClose;
-  });
-  useEffect(() => {
-    const onKeyDown = (event: globalThis.KeyboardEvent) => {
-      if (event.key === "Escape") closeRef.current();
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
-  }, []);
+/** The elements Tab stops at inside root, in order. */
+function tabStops(root: HTMLElement): HTMLElement[] {
+  const candidates = root.querySelectorAll<HTMLElement>(
+    'button, [href], input, select, textarea, [tabindex]:not([tabindex="-1"])',
+  );
+  return [...candidates].filter(
+    (element) => element.tabIndex >= 0 && !(element as HTMLButtonElement).disabled && element.closest("[hidden], [inert]") === null,
+  );
 }
 
-/** Moves the focus into the dialog when it opens and back to where it was when it closes. */
-function useFocusWhileOpen(dialogRef: RefObject<HTMLElement | null>) {
+/**
+ * While the dialog is open the focus stays inside it: it moves in when the dialog opens, Tab and
+ * Shift+Tab go round its controls, and a focus that lands outside is brought back. On closing, the
+ * focus goes to what `returnTo` answers (else to where it was before).
+ */
+function useFocusTrap(dialogRef: RefObject<HTMLElement | null>, returnTo?: () => HTMLElement | null) {
+  const returnRef = useRef(returnTo);
+  returnRef.current = returnTo;
   useEffect(() => {
+    const dialog = dialogRef.current;
     const previous = document.activeElement;
-    dialogRef.current?.focus();
+    dialog?.focus();
+    const onKeyDown = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== "Tab" || dialog === null || event.defaultPrevented) return;
+      const stops = tabStops(dialog);
+      const first = stops[0];
+      const last = stops[stops.length - 1];
+      if (first === undefined || last === undefined) {
+        event.preventDefault();
+        return;
+      }
+      const active = document.activeElement;
+      const inside = active instanceof HTMLElement && dialog.contains(active) && active !== dialog;
+      if (event.shiftKey && (!inside || active === first)) {
+        event.preventDefault();
+        last.focus();
+      } else if (!event.shiftKey && (!inside || active === last)) {
+        event.preventDefault();
+        first.focus();
+      }
+    };
+    const onFocusIn = (event: FocusEvent) => {
+      if (dialog !== null && event.target instanceof Node && !dialog.contains(event.target)) dialog.focus();
+    };
+    document.addEventListener("keydown", onKeyDown);
+    document.addEventListener("focusin", onFocusIn);
     return () => {
-      if (previous instanceof HTMLElement && previous.isConnected) previous.focus();
+      document.removeEventListener("keydown", onKeyDown);
+      document.removeEventListener("focusin", onFocusIn);
+      returnFocus(dialog, () => {
+        const target = returnRef.current?.() ?? (previous instanceof HTMLElement ? previous : null);
+        if (target === null || !target.isConnected) return false;
+        target.focus();
+        return document.activeElement === target;
+      });
     };
   }, [dialogRef]);
 }
@@ -60,8 +97,8 @@ export function SettingsDialog(props: SettingsDialogProps) {
   const ids = useId();
   const titleId = `${ids}-title`;
   const panelId = (tab: SettingsTab) => `${ids}-${tab}-panel`;
-  useEscapeToClose(onClose);
-  useFocusWhileOpen(dialogRef);
+  useLayer(onClose);
+  useFocusTrap(dialogRef, props.returnFocusTo);
 
   const enabledCount = plugins.filter((plugin) => isPluginEnabled(pluginSettings, plugin.id)).length;
 

@@ -12,6 +12,17 @@ export interface ProjectNode {
   readonly readError?: string;
 }
 
+/**
+ * Where a context menu opens and how its request is stopped: a pointer event, or a row's place
+ * for a menu opened from the keyboard.
+ */
+export interface MenuAnchor {
+  readonly clientX: number;
+  readonly clientY: number;
+  preventDefault(): void;
+  stopPropagation(): void;
+}
+
 /** The line separators a previewed file can have. */
 export type LineSeparator = "\r\n" | "\r" | "\n";
 

@@ -88,6 +88,7 @@ export function TitleBar({
           aria-label="Open settings"
           aria-keyshortcuts={ariaKeyShortcuts("openSettings")}
           title={withShortcut("Settings", "openSettings")}
+          data-settings-button=""
           onClick={onOpenSettings}
         >
           <Settings size={16} aria-hidden="true" />

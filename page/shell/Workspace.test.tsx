@@ -69,7 +69,9 @@ afterEach(() => {
 
 const storedSettings = () => JSON.parse(localStorage.getItem(SETTINGS_KEY) ?? "null") as unknown;
 const commands = (name: string) => host.calls.filter((call) => call.command === name);
-const projectTree = () => screen.findByRole("region", { name: "Project tree" });
+/** The tree item of a relative path. */
+const treeItem = (path: string) => screen.getByTitle(`Select ${path}`).closest('[role="treeitem"]') as HTMLElement;
+const projectTree = () => screen.findByRole("tree", { name: "Project tree" });
 const heading = () => screen.getByRole("heading", { level: 1 });
 const meta = () => document.querySelector(".workspace-meta")?.textContent;
 
@@ -191,19 +193,19 @@ describe("opening a project", () => {
   it("keeps the open project when the picker is cancelled or the scan fails", async () => {
     render(<Workspace />);
     await openProject();
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.click(screen.getByTitle("Select README.md"));
 
     host.pickerAnswers.push(null);
     await userEvent.click(screen.getByRole("button", { name: "Open" }));
     await waitFor(() => expect(screen.getByRole("button", { name: "Open" })).toBeEnabled());
-    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+    expect(treeItem("README.md")).toHaveAttribute("aria-selected", "true");
 
     host.pickerAnswers.push("/unreadable");
     await userEvent.click(screen.getByRole("button", { name: "Open" }));
     // The host's own message is shown as it is.
     expect(await screen.findByRole("alert")).toHaveTextContent("Project folder does not exist.");
     expect(heading()).toHaveTextContent("p");
-    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+    expect(treeItem("README.md")).toHaveAttribute("aria-selected", "true");
     expect(storedSettings()).toMatchObject({ lastProjectRoot: "/p" });
     expect(console.error).toHaveBeenCalled();
   });
@@ -242,7 +244,7 @@ describe("a running scan", () => {
     expect(commands("read_project_tree")[0]?.args).toMatchObject({ rootPath: "/big", scanId: expect.any(String) });
     expect(screen.getByPlaceholderText("Find paths or groups")).toBeDisabled();
     await act(async () => host.finishScans());
-    expect(await screen.findByRole("checkbox", { name: "Select big" })).toBeInTheDocument();
+    expect(await screen.findByTitle("Select big")).toBeInTheDocument();
     expect(screen.queryByText(/entries found/)).toBeNull();
   });
 
@@ -252,13 +254,13 @@ describe("a running scan", () => {
   ])("stops at %s, telling the host, and keeps the project that was open", async (_, stop) => {
     render(<Workspace />);
     await openProject();
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.click(screen.getByTitle("Select README.md"));
     await startHeldScan();
     const scanId = commands("read_project_tree")[1]?.args.scanId;
     await stop();
     expect(await projectTree()).toBeInTheDocument();
     expect(heading()).toHaveTextContent("p");
-    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+    expect(treeItem("README.md")).toHaveAttribute("aria-selected", "true");
     expect(commands("cancel_scan").map((call) => call.args.scanId)).toEqual([scanId]);
     expect(screen.queryByRole("alert")).toBeNull();
     expect(storedSettings()).toMatchObject({ lastProjectRoot: "/p" });
@@ -271,7 +273,7 @@ describe("a running scan", () => {
     await openProject("/p");
     expect(commands("cancel_scan").map((call) => call.args.scanId)).toEqual([first]);
     expect(heading()).toHaveTextContent("p");
-    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeInTheDocument();
+    expect(screen.getByTitle("Select README.md")).toBeInTheDocument();
     expect(storedSettings()).toMatchObject({ lastProjectRoot: "/p" });
   });
 
@@ -304,7 +306,7 @@ describe("browsing", () => {
     expect(within(results).getByTitle("src/app.ts")).toBeInTheDocument();
     await userEvent.clear(search);
 
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select src" }));
+    await userEvent.click(screen.getByTitle("Select src"));
     await userEvent.click(screen.getByRole("button", { name: "Add selected folder as scope" }));
     expect(heading()).toHaveTextContent("src");
     expect(meta()).toBe("2 scope items");
@@ -321,9 +323,9 @@ describe("browsing", () => {
   it("shows hidden entries on demand", async () => {
     render(<Workspace />);
     await openProject();
-    expect(screen.queryByRole("checkbox", { name: "Select .env" })).not.toBeInTheDocument();
+    expect(screen.queryByTitle("Select .env")).not.toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "Show hidden files" }));
-    expect(screen.getByRole("checkbox", { name: "Select .env" })).toBeInTheDocument();
+    expect(screen.getByTitle("Select .env")).toBeInTheDocument();
     expect(meta()).toBe("4 root items");
   });
 });
@@ -337,8 +339,8 @@ describe("copying", () => {
     render(<Workspace />);
     await openProject();
     await userEvent.click(screen.getByTitle("src"));
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select src/R&D.md" }));
+    await userEvent.click(screen.getByTitle("Select README.md"));
+    await userEvent.click(screen.getByTitle("Select src/R&D.md"));
     await userEvent.selectOptions(screen.getByRole("combobox", { name: "Format" }), label);
     await userEvent.click(screen.getByRole("button", { name: "Copy Paths" }));
     expect(clipboard.writes).toEqual([text]);
@@ -348,7 +350,7 @@ describe("copying", () => {
   it("clears a copy message after 2500 ms only while it is unchanged", async () => {
     render(<Workspace />);
     await openProject();
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.click(screen.getByTitle("Select README.md"));
     vi.useFakeTimers({ toFake: ["setTimeout"] });
     const copy = screen.getByRole("button", { name: "Copy Paths" });
     await act(async () => fireEvent.click(copy));
@@ -369,18 +371,18 @@ describe("copying", () => {
   it("reports a refused clipboard and keeps the selection", async () => {
     render(<Workspace />);
     await openProject();
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.click(screen.getByTitle("Select README.md"));
     clipboard.refuse = true;
     await userEvent.click(screen.getByRole("button", { name: "Copy Paths" }));
     expect(screen.getByText("Could not copy paths")).toBeInTheDocument();
-    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+    expect(treeItem("README.md")).toHaveAttribute("aria-selected", "true");
     expect(console.error).toHaveBeenCalled();
   });
 
   it("saves a path group, applies it from the search and removes it", async () => {
     render(<Workspace />);
     await openProject();
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.click(screen.getByTitle("Select README.md"));
     await userEvent.type(screen.getByRole("textbox", { name: "Path group name" }), "  Read me {Enter}");
     expect(screen.getByText("Saved Read me group")).toBeInTheDocument();
     const stored = () => JSON.parse(localStorage.getItem("tessarel:path-groups:/p") ?? "[]") as { id: string }[];
@@ -444,16 +446,16 @@ describe("the node context menu and previews", () => {
   it("opens inside the window and offers the three actions", async () => {
     render(<Workspace />);
     await openProject();
-    const srcRow = screen.getByRole("checkbox", { name: "Select src" }).closest(".tree-row") as HTMLElement;
+    const srcRow = treeItem("src") as HTMLElement;
     fireEvent.contextMenu(srcRow, { clientX: 5000, clientY: 5000 });
     const menu = screen.getByRole("menu", { name: "src actions" });
     expect(menu).toHaveStyle({ left: `${window.innerWidth - 212}px`, top: `${window.innerHeight - 130}px` });
     expect(within(menu).getByRole("menuitem", { name: "Edit file" })).toBeDisabled();
     await userEvent.click(within(menu).getByRole("menuitem", { name: "Open folder" }));
     expect(screen.queryByRole("menu")).not.toBeInTheDocument();
-    expect(screen.getByRole("checkbox", { name: "Select src/app.ts" })).toBeInTheDocument();
+    expect(screen.getByTitle("Select src/app.ts")).toBeInTheDocument();
 
-    const readme = screen.getByRole("checkbox", { name: "Select README.md" }).closest(".tree-row") as HTMLElement;
+    const readme = treeItem("README.md") as HTMLElement;
     fireEvent.contextMenu(readme, { clientX: 40, clientY: 60 });
     expect(screen.getByRole("menu")).toHaveStyle({ left: "40px", top: "60px" });
     await userEvent.click(screen.getByRole("menuitem", { name: "Copy relative path" }));
@@ -474,7 +476,7 @@ describe("the node context menu and previews", () => {
     expect(commands("read_file_preview")[0]?.args).toEqual({ rootPath: "/p", relativePath: "README.md" });
     expect(screen.getByRole("list", { name: "Selected paths" })).toHaveTextContent("README.md");
 
-    const readme = screen.getByRole("checkbox", { name: "Select README.md" }).closest(".tree-row") as HTMLElement;
+    const readme = treeItem("README.md") as HTMLElement;
     fireEvent.contextMenu(readme);
     await userEvent.click(screen.getByRole("menuitem", { name: "Edit file" }));
     await waitFor(() => expect(commands("read_file_preview")).toHaveLength(2));
@@ -531,13 +533,13 @@ describe("following the disk", () => {
   it("F5 and Ctrl+R scan again keeping the expansion and the ticks; host changes merge in", { timeout: 30_000 }, async () => {
     render(<Workspace />);
     await openProject();
-    await userEvent.click(screen.getAllByRole("button", { name: "Expand folder" })[0] as HTMLElement);
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.click(screen.getAllByTitle(/^Expand /)[0] as HTMLElement);
+    await userEvent.click(screen.getByTitle("Select README.md"));
 
     host.projects.set("/p", [folder("src", [file("src/app.ts"), file("src/new.ts")]), file("README.md")]);
     await userEvent.keyboard("{F5}");
-    expect(await screen.findByRole("checkbox", { name: "Select src/new.ts" })).toBeInTheDocument();
-    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+    expect(await screen.findByTitle("Select src/new.ts")).toBeInTheDocument();
+    expect(treeItem("README.md")).toHaveAttribute("aria-selected", "true");
     await userEvent.keyboard("{Control>}r{/Control}");
     await waitFor(() => expect(commands("read_project_tree")).toHaveLength(3));
 
@@ -548,14 +550,14 @@ describe("following the disk", () => {
       modified: [],
       manyModified: false,
     });
-    expect(await screen.findByRole("checkbox", { name: "Select src/live.ts" })).toBeInTheDocument();
-    expect(screen.queryByRole("checkbox", { name: "Select src/new.ts" })).toBeNull();
-    expect(screen.getByRole("checkbox", { name: "Select README.md" })).toBeChecked();
+    expect(await screen.findByTitle("Select src/live.ts")).toBeInTheDocument();
+    expect(screen.queryByTitle("Select src/new.ts")).toBeNull();
+    expect(treeItem("README.md")).toHaveAttribute("aria-selected", "true");
 
     // Malformed events and events for another project change nothing.
     hostEvent({ type: "treeChanged", root: "/p", listings: [{ relativePath: "src", nodes: [{ name: 1 }] }], modified: [], manyModified: false });
     hostEvent({ type: "treeChanged", root: "/q", listings: [{ relativePath: "", nodes: [] }], modified: [], manyModified: false });
-    expect(screen.getByRole("checkbox", { name: "Select src/live.ts" })).toBeInTheDocument();
+    expect(screen.getByTitle("Select src/live.ts")).toBeInTheDocument();
 
     hostEvent({ type: "liveUpdatesStopped", root: "/p" });
     expect(

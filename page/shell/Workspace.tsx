@@ -83,7 +83,7 @@ export function Workspace() {
             onToggleExpand={actions.toggleExpand}
             onToggleSelect={actions.toggleSelect}
             onApplyPathGroup={actions.applyFoundPathGroup}
-            onPreviewFile={actions.previewFile}
+            onPreviewFile={(node, tick) => void actions.previewFile(node, "preview", tick)}
             onOpenContextMenu={actions.openContextMenu}
             onOpenProject={actions.openProject}
           />
@@ -137,6 +137,7 @@ export function Workspace() {
             onFollowGitignoreChange={actions.changeFollowGitignore}
             onPluginEnabledChange={actions.changePluginEnabled}
             onClose={actions.closeSettings}
+            returnFocusTo={() => document.querySelector<HTMLElement>("[data-settings-button]")}
           />
         )}
         {state.contextMenu !== null && (

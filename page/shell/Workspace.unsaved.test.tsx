@@ -65,6 +65,8 @@ beforeEach(() => {
 });
 afterEach(() => vi.restoreAllMocks());
 
+/** The tree item of a relative path. */
+const treeItem = (path: string) => screen.getByTitle(`Select ${path}`).closest('[role="treeitem"]') as HTMLElement;
 const commands = (name: string) => host.calls.filter((call) => call.command === name);
 const heading = () => screen.getByRole("heading", { level: 1 }).textContent;
 const asked = () => vi.mocked(window.confirm).mock.calls.map(([question]) => question);
@@ -141,13 +143,13 @@ describe("unsaved file edits", () => {
 
   it("reading the file again asks first, then shows it as it is now, leaving the selection alone", async () => {
     await withUnsavedEdits();
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select a.txt" }));
+    await userEvent.click(screen.getByTitle("Select a.txt"));
     host.files.set("/p|a.txt", "two");
     await userEvent.click(screen.getByRole("button", { name: "Reload" }));
     expect(screen.getByText("one")).toBeInTheDocument();
     answers.push(true);
     await userEvent.click(screen.getByRole("button", { name: "Reload" }));
     await screen.findByText("two");
-    expect(screen.getByRole("checkbox", { name: "Select a.txt" })).not.toBeChecked();
+    expect(treeItem("a.txt")).toHaveAttribute("aria-selected", "false");
   });
 });

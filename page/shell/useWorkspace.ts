@@ -1,12 +1,12 @@
 // The workspace's effects around its pure state: host commands, the stores, the clipboard, the
 // status clear timers and the confirmation box. Every state change goes through `dispatch`, which
 // applies the event, saves what the event calls for and returns the new state.
-import { useEffect, useRef, useState, type MouseEvent } from "react";
+import { useEffect, useRef, useState } from "react";
 import { answerHostRequests, isNativeRuntime, onHostEvent, takeOpenRequest } from "../shared/host";
 import { listenToHost, type HostEvent } from "../shared/hostEvents";
 import { findNode } from "../tree/treeOps";
 import { isUnreachable } from "../tree/invalidNames";
-import type { FilePreview, ProjectNode } from "../shared/types";
+import type { FilePreview, MenuAnchor, ProjectNode } from "../shared/types";
 import { loadScopes, saveScopes } from "../tree/scopes";
 import { writeClipboardText } from "../selection/clipboard";
 import { formatPaths, type CopyFormat } from "../selection/copyFormats";
@@ -16,6 +16,7 @@ import { loadPluginSettings, savePluginSettings } from "../settings/plugins";
 import { createCloseGuard } from "./closeGuard";
 import { browserScheduler, prepareSearchWhenIdle } from "./prepareSearchWhenIdle";
 import { windowActions } from "./windowActions";
+import { useLayer } from "../shared/layers";
 import { TreeTooLarge } from "./compactTree";
 import { followScan, newScanId } from "./followScan";
 import { cancelScan, readFilePreview, readProjectTree, readScanProgress, selectProjectRoot } from "./projectCommands";
@@ -118,14 +119,15 @@ export interface WorkspaceActions {
   /** A path group chosen among the search results in the tree. */
   applyFoundPathGroup(group: PathGroup): void;
   removePathGroup(id: string): void;
-  previewFile(node: ProjectNode, mode?: OpenMode): Promise<void>;
+  /** Shows a file in `mode`; `tick` (the default) also ticks it. */
+  previewFile(node: ProjectNode, mode?: OpenMode, tick?: boolean): Promise<void>;
   /** Reads the shown file again and shows it in `mode`; with `askFirst`, asks before edits are dropped. */
   reloadPreview(mode: OpenMode, askFirst: boolean): Promise<void>;
   savePreview(file: FilePreview): void;
   closePreview(): void;
   togglePreviewExpanded(): void;
   changeDirty(isDirty: boolean): void;
-  openContextMenu(node: ProjectNode, event: MouseEvent): void;
+  openContextMenu(node: ProjectNode, anchor: MenuAnchor): void;
   closeContextMenu(): void;
   copyRelativePath(node: ProjectNode): Promise<void>;
   openNode(node: ProjectNode): void;
@@ -164,11 +166,11 @@ function createActions(
     }
   };
 
-  const previewFile = async (node: ProjectNode, mode: OpenMode = "preview") => {
+  const previewFile = async (node: ProjectNode, mode: OpenMode = "preview", tick = true) => {
     const root = getState().projectRoot;
     if (root === null || node.isDirectory || isUnreachable(node)) return;
     if (!mayDiscardEdits()) return;
-    const requestId = dispatch({ type: "previewRequested", node, mode }).previewRequestCounter;
+    const requestId = dispatch({ type: "previewRequested", node, mode, tick }).previewRequestCounter;
     await readPreview(root, node, requestId);
   };
 
@@ -457,16 +459,8 @@ export function useWorkspace() {
   // The host's question before the window closes.
   useEffect(() => answerHostRequests({ closeRequested: actions.closeRequested }), [actions]);
 
-  // Escape stops a running scan.
-  const isScanning = state.scan !== null;
-  useEffect(() => {
-    if (!isScanning) return undefined;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape" && !event.defaultPrevented) actions.cancelScan();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [isScanning, actions]);
+  // Escape stops a running scan, when the scan is the topmost layer.
+  useLayer(actions.cancelScan, state.scan !== null);
 
   // Changes on disk the host reports while a project is open.
   useEffect(

@@ -208,7 +208,8 @@ export type WorkspaceEvent =
   | { readonly type: "pathGroupSaved"; readonly name: string }
   | { readonly type: "pathGroupApplied"; readonly group: PathGroup; readonly place?: StatusPlace }
   | { readonly type: "pathGroupRemoved"; readonly id: string }
-  | { readonly type: "previewRequested"; readonly node: ProjectNode; readonly mode: OpenMode }
+  /** `tick` false leaves the selection as it is; ticking the file is the default. */
+  | { readonly type: "previewRequested"; readonly node: ProjectNode; readonly mode: OpenMode; readonly tick?: boolean }
   | { readonly type: "previewReloadRequested"; readonly mode: OpenMode }
   | { readonly type: "previewLoaded"; readonly requestId: number; readonly file: FilePreview }
   | { readonly type: "previewFailed"; readonly requestId: number; readonly failure: unknown }
@@ -524,7 +525,7 @@ const handlers: Handlers = {
       ...s,
       openMode: e.mode,
       previewRequestCounter: s.previewRequestCounter + 1,
-      selectedPaths: appendSelected(s.selectedPaths, [toSelectedPath(e.node)]),
+      selectedPaths: e.tick === false ? s.selectedPaths : appendSelected(s.selectedPaths, [toSelectedPath(e.node)]),
       copyStatus: null,
       preview: { status: "loading", node: e.node },
       previewDiskNotice: null,

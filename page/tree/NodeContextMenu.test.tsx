@@ -17,11 +17,11 @@ function renderMenu(node: ProjectNode) {
 }
 
 describe("NodeContextMenu", () => {
-  it("is a focused menu at its place, named after the node", () => {
+  it("is a menu at its place, named after the node, with the focus on its first item", () => {
     renderMenu(file("src/app.ts"));
     const menu = screen.getByRole("menu", { name: "src/app.ts actions" });
     expect(menu).toHaveClass("node-context-menu");
-    expect(menu).toHaveFocus();
+    expect(screen.getByRole("menuitem", { name: "Copy relative path" })).toHaveFocus();
     expect(menu).toHaveAttribute("tabindex", "-1");
     expect(menu.style.left).toBe("40px");
     expect(menu.style.top).toBe("60px");
@@ -69,6 +69,34 @@ describe("NodeContextMenu", () => {
     unmount();
     fireEvent.keyDown(document.body, { key: "Escape" });
     expect(handlers.onClose).toHaveBeenCalledTimes(3);
+  });
+
+  it("moves between its enabled items by arrows, Home, End and letters, and chooses with Enter", async () => {
+    const node = folder("src");
+    const { handlers } = renderMenu(node);
+    const focused = () => (document.activeElement as HTMLElement).textContent;
+    const steps: [string, string][] = [
+      ["{ArrowDown}", "Open folder"],
+      ["{ArrowDown}", "Copy relative path"], // Edit file is disabled for a folder: skipped, and round
+      ["{ArrowUp}", "Open folder"],
+      ["{Home}", "Copy relative path"],
+      ["{End}", "Open folder"],
+      ["c", "Copy relative path"],
+      ["o", "Open folder"],
+      ["e", "Open folder"], // no enabled item starts with e
+    ];
+    for (const [keys, expected] of steps) {
+      await userEvent.keyboard(keys);
+      expect(focused()).toBe(expected);
+    }
+    await userEvent.keyboard("{Enter}");
+    expect(handlers.onOpen).toHaveBeenCalledWith(node);
+  });
+
+  it("closes on Tab", async () => {
+    const { handlers } = renderMenu(file("a.ts"));
+    await userEvent.keyboard("{Tab}");
+    expect(handlers.onClose).toHaveBeenCalledTimes(1);
   });
 
   it("keeps the web view's own menu from opening over it", () => {

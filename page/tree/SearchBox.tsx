@@ -2,6 +2,7 @@ import { useRef, type KeyboardEvent } from "react";
 import { Search } from "lucide-react";
 import { ariaKeyShortcuts, isShortcut, withShortcut } from "../shared/shortcuts";
 import { useShortcut } from "../shared/useShortcut";
+import { focusListRow } from "../shared/listFocus";
 import { focusTree } from "./focusTree";
 
 export interface SearchBoxProps {
@@ -14,7 +15,8 @@ export interface SearchBoxProps {
 
 /**
  * The explorer's search field; every edit reports the whole text at once. Ctrl+F or / (outside
- * text fields) bring the focus here; Escape clears the text, and a second Escape leaves the box.
+ * text fields) bring the focus here; Escape clears the text, and a second Escape leaves the box;
+ * Down goes to the list's focused row.
  */
 export function SearchBox({ value, onChange, disabled, onLeave = focusTree }: SearchBoxProps) {
   const inputRef = useRef<HTMLInputElement>(null);
@@ -28,6 +30,12 @@ export function SearchBox({ value, onChange, disabled, onLeave = focusTree }: Se
   );
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    // Down goes on to the rows below: the tree, or the search results.
+    const plainDown = event.key === "ArrowDown" && !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
+    if (plainDown) {
+      if (focusListRow()) event.preventDefault();
+      return;
+    }
     if (!isShortcut(event, "clearSearch")) return;
     // Taken here, so that a drawer or a running scan behind does not also take this Escape.
     event.preventDefault();

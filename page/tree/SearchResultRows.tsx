@@ -1,10 +1,9 @@
 // The two kinds of rows of the search view: a matching path group and a matching node.
-import { memo, type MouseEvent } from "react";
+import { memo } from "react";
 import { Layers } from "lucide-react";
 import type { ProjectNode } from "../shared/types";
-import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
+import type { PathGroupMatch } from "../selection/pathGroups";
 import { NodeIcon } from "./NodeIcon";
-import { isFirstClick } from "./clickCount";
 import { matchRangeIn } from "./treeOps";
 import { invalidNameMark, shownText } from "./invalidNames";
 
@@ -18,27 +17,38 @@ export function pathGroupMatchSummary(match: PathGroupMatch): string {
   return text;
 }
 
+/** A matching path group, an option of the results: choosing it adds its paths. */
 export const PathGroupResultRow = memo(function PathGroupResultRow({
   match,
-  onApplyPathGroup,
+  index,
+  position,
+  count,
+  isActive,
 }: {
   match: PathGroupMatch;
-  onApplyPathGroup: (group: PathGroup) => void;
+  /** Place in the results, for the list's pointer and key handling. */
+  index: number;
+  position: number;
+  count: number;
+  isActive: boolean;
 }) {
   const { group } = match;
   return (
-    <button
-      type="button"
+    <div
       className="search-result-row path-group-result-row"
       title={`Add ${group.name} path group`}
-      onClick={() => onApplyPathGroup(group)}
+      role="option"
+      data-index={index}
+      tabIndex={isActive ? 0 : -1}
+      aria-posinset={position}
+      aria-setsize={count}
     >
       <Layers className="path-group-search-icon" size={16} aria-hidden="true" />
       <span className="search-result-body">
         <strong>{group.name}</strong>
         <small>{pathGroupMatchSummary(match)}</small>
       </span>
-    </button>
+    </div>
   );
 });
 
@@ -60,37 +70,31 @@ export interface NodeResultRowProps {
   node: ProjectNode;
   query: string;
   isSelected: boolean;
-  onToggleSelect: (node: ProjectNode) => void;
-  onPreviewFile: (node: ProjectNode) => void;
-  onOpenContextMenu: (node: ProjectNode, event: MouseEvent) => void;
+  /** Place in the results, for the list's pointer and key handling. */
+  index: number;
+  position: number;
+  count: number;
+  isActive: boolean;
 }
 
-export const NodeResultRow = memo(function NodeResultRow({
-  node,
-  query,
-  isSelected,
-  onToggleSelect,
-  onPreviewFile,
-  onOpenContextMenu,
-}: NodeResultRowProps) {
+/** A matching node, an option of the results; its tick state is the option's selected state. */
+export const NodeResultRow = memo(function NodeResultRow({ node, query, isSelected, ...place }: NodeResultRowProps) {
   // A name that is not valid UTF-8 (its own or a folder's above): shown, never acted on.
   const invalidMark = invalidNameMark(node);
   return (
-    <button
-      type="button"
+    <div
       className={`search-result-row${isSelected ? " selected" : ""}${invalidMark !== null ? " invalid-name" : ""}`}
       title={invalidMark === null ? node.relativePath : `${shownText(node.relativePath)}: ${invalidMark}`}
       aria-disabled={invalidMark !== null || undefined}
-      onClick={(event) => {
-        if (isFirstClick(event) && invalidMark === null) onToggleSelect(node);
-      }}
-      onDoubleClick={() => {
-        if (!node.isDirectory && invalidMark === null) onPreviewFile(node);
-      }}
-      onContextMenu={(event) => onOpenContextMenu(node, event)}
+      role="option"
+      data-index={place.index}
+      tabIndex={place.isActive ? 0 : -1}
+      aria-posinset={place.position}
+      aria-setsize={place.count}
+      aria-selected={isSelected}
     >
       <NodeIcon name={node.name} relativePath={node.relativePath} isDirectory={node.isDirectory} isOpen={false} size={16} />
       <MarkedPath path={node.relativePath} query={query} />
-    </button>
+    </div>
   );
 });

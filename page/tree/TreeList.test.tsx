@@ -42,6 +42,7 @@ function group(name: string, paths: ProjectNode[]): PathGroup {
 }
 
 const rowOf = (name: string) => screen.getByText(name).closest(".tree-row") as HTMLElement;
+const tickBoxOf = (name: string) => rowOf(name).querySelector(".path-checkbox") as HTMLElement;
 
 describe("TreeList: what is shown", () => {
   it("shows the scanning message while loading, even with a query and no project", () => {
@@ -69,7 +70,7 @@ describe("TreeList: what is shown", () => {
 
   it("shows the tree for a query of blanks and the empty message for no nodes", () => {
     const { rerender, props } = renderList({ query: "   " });
-    expect(screen.getByRole("region", { name: "Project tree" })).toHaveClass("tree-list");
+    expect(screen.getByRole("tree", { name: "Project tree" })).toHaveClass("tree-list");
     rerender(<TreeList {...props} nodes={[]} />);
     expect(screen.getByText("No files found.")).toHaveClass("inline-empty");
   });
@@ -92,22 +93,41 @@ describe("TreeList: tree rows", () => {
     expect(rowOf("app.ts")).toHaveClass("tree-row selected");
     expect(rowOf("app.ts").style.getPropertyValue("--depth")).toBe("1");
     expect(rowOf("src").style.getPropertyValue("--depth")).toBe("0");
-    expect(within(rowOf("app.ts")).getByRole("checkbox", { name: "Select src/app.ts" })).toBeChecked();
+    expect(tickBoxOf("app.ts")).toHaveAttribute("title", "Select src/app.ts");
+    expect(tickBoxOf("app.ts")).toHaveClass("checked");
     // The empty folder is expanded: its caret says so, and nothing is shown beneath it.
-    expect(within(rowOf("empty")).getByRole("button", { name: "Collapse folder" })).toHaveAttribute(
-      "title",
-      "Collapse folder",
-    );
+    expect(rowOf("empty").querySelector(".caret-button")).toHaveAttribute("title", "Collapse empty");
     expect(screen.getAllByRole("group")).toHaveLength(1);
   });
 
-  it("gives a file a disabled caret without tooltip and a folder an expand caret", async () => {
+  it("exposes each row as a tree item with its level, place, open state and tick state", () => {
+    renderList({ expandedPaths: new Set(["src"]), selectedPaths: [toSelectedPath(appTs)] });
+    const items = screen.getAllByRole("treeitem");
+    const described = items.map((item) =>
+      [
+        item.getAttribute("aria-level"),
+        `${item.getAttribute("aria-posinset")}/${item.getAttribute("aria-setsize")}`,
+        item.getAttribute("aria-expanded") ?? "-",
+        item.getAttribute("aria-selected"),
+      ].join(" "),
+    );
+    expect(screen.getByRole("tree")).toHaveAttribute("aria-multiselectable", "true");
+    expect(items.map((item) => item.textContent)).toEqual(["src", "app.ts", "empty", "README.md"]);
+    expect(described).toEqual(["1 1/2 true false", "2 1/2 - true", "2 2/2 false false", "1 2/2 - false"]);
+    // Inside the row nothing but the item itself is for assistive technology or the Tab key.
+    expect(screen.queryAllByRole("button")).toHaveLength(0);
+    expect(screen.queryAllByRole("checkbox")).toHaveLength(0);
+    expect(items.map((item) => item.tabIndex)).toEqual([0, -1, -1, -1]);
+  });
+
+  it("gives a file an empty caret and a folder an expand caret named after it", async () => {
     const { props } = renderList();
-    const fileCaret = within(rowOf("README.md")).getByRole("button", { name: "File" });
-    expect(fileCaret).toBeDisabled();
+    const fileCaret = rowOf("README.md").querySelector(".caret-button") as HTMLElement;
     expect(fileCaret).not.toHaveAttribute("title");
     expect(fileCaret).toBeEmptyDOMElement();
-    await userEvent.click(within(rowOf("src")).getByRole("button", { name: "Expand folder" }));
+    await userEvent.click(fileCaret);
+    expect(props.onToggleExpand).not.toHaveBeenCalled();
+    await userEvent.click(within(rowOf("src")).getByTitle("Expand src"));
     expect(props.onToggleExpand).toHaveBeenCalledWith("src");
   });
 
@@ -118,7 +138,7 @@ describe("TreeList: tree rows", () => {
     expect(props.onToggleExpand).toHaveBeenCalledTimes(1);
     expect(props.onToggleSelect).not.toHaveBeenCalled();
     expect(props.onPreviewFile).not.toHaveBeenCalled();
-    await userEvent.click(within(rowOf("src")).getByRole("checkbox"));
+    await userEvent.click(tickBoxOf("src"));
     expect(props.onToggleSelect).toHaveBeenCalledWith(src);
   });
 
@@ -133,7 +153,7 @@ describe("TreeList: tree rows", () => {
 
   it("reports a context request anywhere on the row", () => {
     const { props } = renderList();
-    fireEvent.contextMenu(within(rowOf("README.md")).getByRole("checkbox"));
+    fireEvent.contextMenu(tickBoxOf("README.md"));
     expect(props.onOpenContextMenu).toHaveBeenCalledWith(readme, expect.objectContaining({ type: "contextmenu" }));
   });
 });
@@ -148,8 +168,10 @@ describe("TreeList: search view", () => {
   it("lists group results before node results, with their texts", async () => {
     const { props } = renderList({ query: "app", pathGroupResults: [groupMatch], searchResults: [src, appTs] });
     expect(screen.getByText("3 matches")).toBeInTheDocument();
-    const rows = screen.getAllByRole("button");
+    const rows = within(screen.getByRole("listbox", { name: "Matches" })).getAllByRole("option");
     expect(rows.map((row) => row.getAttribute("title"))).toEqual(["Add api path group", "src", "src/app.ts"]);
+    expect(rows.map((row) => row.getAttribute("aria-selected"))).toEqual([null, "false", "false"]);
+    expect(rows.map((row) => row.tabIndex)).toEqual([0, -1, -1]);
     expect(rows[0]).toHaveClass("search-result-row path-group-result-row");
     expect(rows[0]).toHaveTextContent("api3 paths, 1 path match, 1 missing");
     expect(rows[2]).toHaveTextContent("src/app.ts");
@@ -213,7 +235,7 @@ describe("TreeList: large folders", () => {
 
   it("builds only the rows in view, inside the folder's group, and follows the scroll", () => {
     renderList({ nodes: [big], expandedPaths: new Set(["big"]) });
-    const list = screen.getByRole("region", { name: "Project tree" });
+    const list = screen.getByRole("tree", { name: "Project tree" });
     expect(list.querySelectorAll(".tree-row").length).toBeLessThanOrEqual(UNMEASURED_ROWS);
     expect(screen.queryByText("file-09999.txt")).not.toBeInTheDocument();
 
@@ -221,7 +243,8 @@ describe("TreeList: large folders", () => {
     const children = screen.getByRole("group");
     expect(within(children).getByText("file-09999.txt")).toBeInTheDocument();
     expect(within(children).getByText("file-09990.txt")).toBeInTheDocument();
-    expect(screen.queryByText("big")).not.toBeInTheDocument();
+    // The focused row, the tree's Tab stop, stays built far out of view; no other row does.
+    expect(screen.getByText("big").closest(".tree-row")).toHaveAttribute("tabindex", "0");
     expect(screen.queryByText("file-00000.txt")).not.toBeInTheDocument();
     expect(list.querySelectorAll(".tree-row").length).toBeLessThan(60);
   });
@@ -233,7 +256,8 @@ describe("TreeList: large folders", () => {
     expect(screen.getByText("10000 matches")).toBeInTheDocument();
     scrollTo(list, 5_000 * 30.5, 305, 30.5);
     expect(screen.getByTitle("big/file-05005.txt")).toBeInTheDocument();
-    expect(screen.queryByTitle("big/file-00000.txt")).not.toBeInTheDocument();
+    expect(screen.getByTitle("big/file-00000.txt")).toHaveAttribute("tabindex", "0");
+    expect(screen.queryByTitle("big/file-00001.txt")).not.toBeInTheDocument();
     expect(list.querySelectorAll(".search-result-row").length).toBeLessThan(60);
   });
 

@@ -1,7 +1,7 @@
 // The tree panel's list: the scanning message, the invitation to open a project, the search view
 // or the project tree, whichever the workspace's state calls for.
-import { useMemo, useState, type MouseEvent } from "react";
-import type { ProjectNode, SelectedPath } from "../shared/types";
+import { useMemo, useState } from "react";
+import type { MenuAnchor, ProjectNode, SelectedPath } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { ScanStatus } from "./ScanStatus";
 import { SearchView } from "./SearchView";
@@ -26,8 +26,9 @@ export interface TreeListProps {
   onToggleExpand: (relativePath: string) => void;
   onToggleSelect: (node: ProjectNode) => void;
   onApplyPathGroup: (group: PathGroup) => void;
-  onPreviewFile: (node: ProjectNode) => void;
-  onOpenContextMenu: (node: ProjectNode, event: MouseEvent) => void;
+  /** Shows a file in the preview; `tick` false leaves the selection as it is. */
+  onPreviewFile: (node: ProjectNode, tick?: boolean) => void;
+  onOpenContextMenu: (node: ProjectNode, anchor: MenuAnchor) => void;
   onOpenProject: () => void;
 }
 

@@ -1,95 +1,85 @@
-// One row of the project tree: caret, checkbox and the node's main button.
-import { memo, type CSSProperties, type MouseEvent } from "react";
+// One row of the project tree, a tree item: caret, tick box and the node's icon and name. The
+// caret and the tick box are for the pointer only; the item itself tells assistive technology its
+// level, place, open state and tick state, and the tree's keys do what they do. Pointer actions
+// are handled by the tree around the rows.
+import { memo, type CSSProperties } from "react";
 import { ChevronDown, ChevronRight, Lock, TriangleAlert } from "lucide-react";
 import type { ProjectNode } from "../shared/types";
 import { NodeIcon } from "./NodeIcon";
-import { isFirstClick } from "./clickCount";
 import { unreadableFolderText } from "./treeOps";
 import { invalidNameMark, shownText } from "./invalidNames";
 
 export interface TreeRowProps {
   node: ProjectNode;
+  /** Place in the tree's visible rows, for the tree's pointer and key handling. */
+  index: number;
   /** Nesting level, 0 for top-level rows. */
   depth: number;
+  /** Place among its siblings, from 1, and their number. */
+  position: number;
+  siblings: number;
   isExpanded: boolean;
   isSelected: boolean;
-  onToggleExpand: (relativePath: string) => void;
-  onToggleSelect: (node: ProjectNode) => void;
-  onPreviewFile: (node: ProjectNode) => void;
-  onOpenContextMenu: (node: ProjectNode, event: MouseEvent) => void;
+  /** The tree's one Tab stop. */
+  isActive: boolean;
 }
 
-function CaretButton({ node, isExpanded, onToggleExpand }: Pick<TreeRowProps, "node" | "isExpanded" | "onToggleExpand">) {
-  if (!node.isDirectory) {
-    return <button type="button" className="icon-button caret-button" disabled aria-label="File" />;
-  }
+function Caret({ node, isExpanded }: { node: ProjectNode; isExpanded: boolean }) {
+  if (!node.isDirectory) return <span className="icon-button caret-button" aria-hidden="true" />;
   if (node.readError !== undefined) {
     return (
-      <button type="button" className="icon-button caret-button" disabled aria-label="Unreadable folder">
+      <span className="icon-button caret-button" aria-hidden="true">
         <Lock size={13} aria-hidden="true" />
-      </button>
+      </span>
     );
   }
-  const label = isExpanded ? "Collapse folder" : "Expand folder";
   const Icon = isExpanded ? ChevronDown : ChevronRight;
   return (
-    <button
-      type="button"
+    <span
       className="icon-button caret-button"
-      title={label}
-      aria-label={label}
-      aria-expanded={isExpanded}
-      onClick={() => onToggleExpand(node.relativePath)}
+      aria-hidden="true"
+      title={`${isExpanded ? "Collapse" : "Expand"} ${node.name}`}
     >
       <Icon size={14} aria-hidden="true" />
-    </button>
+    </span>
   );
 }
 
 export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
-  const { node, depth, isExpanded, isSelected, onToggleExpand, onToggleSelect, onPreviewFile, onOpenContextMenu } =
-    props;
+  const { node, depth, isExpanded, isSelected } = props;
   const isUnreadable = node.readError !== undefined;
+  const canExpand = node.isDirectory && !isUnreadable;
   // A name that is not valid UTF-8 (its own or a folder's above): shown, never acted on.
   const invalidMark = invalidNameMark(node);
-  const onMainClick = (event: MouseEvent) => {
-    if (!isFirstClick(event)) return;
-    if (isUnreadable) return;
-    if (node.isDirectory) onToggleExpand(node.relativePath);
-    else if (invalidMark === null) onToggleSelect(node);
-  };
-  const onMainDoubleClick = () => {
-    if (!node.isDirectory && invalidMark === null) onPreviewFile(node);
-  };
   const shownPath = shownText(node.relativePath);
-  const title =
+  const tooltip =
     node.readError !== undefined
       ? unreadableFolderText(node.readError)
       : invalidMark !== null
         ? `${shownPath}: ${invalidMark}`
         : node.relativePath;
+  const label = isUnreadable || invalidMark !== null ? `${shownText(node.name)}, ${tooltip}` : undefined;
   return (
     <div
       className={`tree-row${isSelected ? " selected" : ""}${isUnreadable ? " unreadable" : ""}${invalidMark !== null ? " invalid-name" : ""}`}
       style={{ "--depth": depth } as CSSProperties}
-      onContextMenu={(event) => onOpenContextMenu(node, event)}
+      role="treeitem"
+      data-index={props.index}
+      tabIndex={props.isActive ? 0 : -1}
+      aria-level={depth + 1}
+      aria-posinset={props.position}
+      aria-setsize={props.siblings}
+      aria-expanded={canExpand ? isExpanded : undefined}
+      aria-selected={isSelected}
+      aria-label={label}
     >
-      <CaretButton node={node} isExpanded={isExpanded} onToggleExpand={onToggleExpand} />
-      <input
-        type="checkbox"
-        className="path-checkbox"
-        checked={isSelected}
-        disabled={invalidMark !== null}
-        aria-label={invalidMark === null ? `Select ${node.relativePath}` : `${shownPath}: ${invalidMark}`}
-        onChange={() => onToggleSelect(node)}
+      <Caret node={node} isExpanded={isExpanded} />
+      <span
+        className={isSelected ? "path-checkbox checked" : "path-checkbox"}
+        aria-hidden="true"
+        title={invalidMark === null ? `Select ${node.relativePath}` : tooltip}
       />
-      <button
-        type="button"
-        className="tree-node-main"
-        title={title}
-        onClick={onMainClick}
-        onDoubleClick={onMainDoubleClick}
-      >
+      <span className="tree-node-main" title={tooltip}>
         <NodeIcon
           name={node.name}
           relativePath={node.relativePath}
@@ -98,11 +88,11 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
         />
         <span className="node-name">{shownText(node.name)}</span>
         {invalidMark !== null && (
-          <span className="invalid-name-mark" role="img" aria-label={invalidMark}>
+          <span className="invalid-name-mark" aria-hidden="true">
             <TriangleAlert size={13} aria-hidden="true" />
           </span>
         )}
-      </button>
+      </span>
     </div>
   );
 });

@@ -47,6 +47,19 @@ describe("flattenVisibleRows", () => {
     ]);
   });
 
+  it("records each row's parent row and its place among its siblings", () => {
+    const rows = flattenVisibleRows(tree, new Set(["src", "src/lib"]));
+    expect(rows.map((row) => `${row.node.name}^${row.parent} ${row.position}/${row.siblings}`)).toEqual([
+      "src^-1 1/3",
+      "lib^0 1/2",
+      "a.ts^1 1/2",
+      "b.ts^1 2/2",
+      "main.ts^0 2/2",
+      "docs^-1 2/3",
+      "package.json^-1 3/3",
+    ]);
+  });
+
   it("keeps an expanded folder inside a collapsed one hidden", () => {
     expect(flattenVisibleRows(tree, new Set(["src/lib"]))).toHaveLength(3);
   });
@@ -101,6 +114,35 @@ describe("planRows", () => {
       "package.json",
     ]);
     expect(describePlan(rows, planRows(rows, 0, rows.length, { start: 8, end: 8 }))).toEqual(["spacer 8"]);
+  });
+
+  it("builds the pinned row and its folders' groups wherever the window is", () => {
+    // The focused row far below the window.
+    expect(describePlan(rows, planRows(rows, 0, rows.length, { start: 0, end: 1 }, 6))).toEqual([
+      "src",
+      "spacer 5",
+      { docs: ["docs/readme.md"] },
+      "spacer 1",
+    ]);
+    // The focused row above it, and one inside it changes nothing.
+    expect(describePlan(rows, planRows(rows, 0, rows.length, { start: 7, end: 8 }, 2))).toEqual([
+      "spacer 1",
+      { src: ["spacer 1", { "src/lib": ["src/lib/a.ts", "spacer 1"] }, "spacer 1"] },
+      "spacer 2",
+      "package.json",
+    ]);
+    const window = { start: 2, end: 5 };
+    expect(planRows(rows, 0, rows.length, window, 3)).toEqual(planRows(rows, 0, rows.length, window));
+  });
+
+  it("counts every row once: built rows plus spacers make the list", () => {
+    const count = (items: readonly PlanItem[]): number =>
+      items.reduce((sum, item) => sum + (item.kind === "spacer" ? item.rows : item.kind === "row" ? 1 : count(item.items)), 0);
+    for (let pinned = -1; pinned < rows.length; pinned += 1) {
+      for (const window of [{ start: 0, end: 2 }, { start: 3, end: 6 }, { start: 7, end: 8 }]) {
+        expect(count(planRows(rows, 0, rows.length, window, pinned))).toBe(rows.length);
+      }
+    }
   });
 
   it("does not build the group of a folder whose children start below the window", () => {

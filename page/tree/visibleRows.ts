@@ -4,28 +4,34 @@
 // that rows keep their nesting in the groups of their folders.
 import type { ProjectNode } from "../shared/types";
 
-/** One visible row: the node, its nesting level and the index just past its visible subtree. */
+/**
+ * One visible row: the node, its nesting level, the index just past its visible subtree, the index
+ * of its parent row (-1 at the top), and its place among its siblings (from 1) out of how many.
+ */
 export interface VisibleRow {
   readonly node: ProjectNode;
   readonly depth: number;
   readonly end: number;
+  readonly parent: number;
+  readonly position: number;
+  readonly siblings: number;
 }
 
 /** The rows of the tree in display order, descending into expanded folders only. */
 export function flattenVisibleRows(nodes: readonly ProjectNode[], expandedPaths: ReadonlySet<string>): VisibleRow[] {
-  const rows: { node: ProjectNode; depth: number; end: number }[] = [];
-  const visit = (list: readonly ProjectNode[], depth: number): void => {
-    for (const node of list) {
+  const rows: { -readonly [K in keyof VisibleRow]: VisibleRow[K] }[] = [];
+  const visit = (list: readonly ProjectNode[], depth: number, parent: number): void => {
+    list.forEach((node, place) => {
       const index = rows.length;
-      const row = { node, depth, end: index + 1 };
+      const row = { node, depth, end: index + 1, parent, position: place + 1, siblings: list.length };
       rows.push(row);
       if (node.isDirectory && node.children && expandedPaths.has(node.relativePath)) {
-        visit(node.children, depth + 1);
+        visit(node.children, depth + 1, index);
       }
       row.end = rows.length;
-    }
+    });
   };
-  visit(nodes, 0);
+  visit(nodes, 0, -1);
   return rows;
 }
 
@@ -65,47 +71,59 @@ export function visibleWindow(count: number, viewport: ViewportMetrics): RowWind
 export type PlanItem =
   | { readonly kind: "row"; readonly index: number }
   | { readonly kind: "group"; readonly index: number; readonly items: readonly PlanItem[] }
-  | { readonly kind: "spacer"; readonly rows: number; readonly position: "before" | "after" };
+  /** Stands for `rows` rows left out, the first of them at index `from`. */
+  | { readonly kind: "spacer"; readonly rows: number; readonly from: number };
 
 /**
  * The plan for the sibling rows from start to end (exclusive) of rows: rows inside the window
- * are built, a folder's group is built when its subtree reaches into the window, and every run
- * of rows left out becomes one spacer. Siblings are stepped over by their subtree ends, so the
- * work is bounded by the siblings and the built rows, not the whole tree.
+ * are built, and so is the row at `pinned` (the focused row, which must stay built wherever the
+ * list is scrolled); a folder's group is built when its subtree reaches a built row, and every
+ * run of rows left out becomes one spacer. Siblings are stepped over by their subtree ends, so
+ * the work is bounded by the siblings and the built rows, not the whole tree.
  */
-export function planRows(rows: readonly VisibleRow[], start: number, end: number, window: RowWindow): PlanItem[] {
+export function planRows(
+  rows: readonly VisibleRow[],
+  start: number,
+  end: number,
+  window: RowWindow,
+  pinned = -1,
+): PlanItem[] {
+  /** Whether rows [from, to) hold a row to build. */
+  const reaches = (from: number, to: number) =>
+    (from < window.end && to > window.start && from < to) || (pinned >= from && pinned < to);
   const items: PlanItem[] = [];
   let skipped = 0;
-  const flushSpacer = (position: "before" | "after") => {
-    if (skipped > 0) items.push({ kind: "spacer", rows: skipped, position });
+  const flushSpacer = (next: number) => {
+    if (skipped > 0) items.push({ kind: "spacer", rows: skipped, from: next - skipped });
     skipped = 0;
   };
   let index = start;
   while (index < end) {
-    if (index >= window.end) {
+    if (!reaches(index, end)) {
       skipped += end - index;
+      index = end;
       break;
     }
     const row = rows[index] as VisibleRow;
-    if (row.end <= window.start) {
+    if (!reaches(index, row.end)) {
       skipped += row.end - index;
       index = row.end;
       continue;
     }
-    if (index >= window.start) {
-      flushSpacer("before");
+    if ((index >= window.start && index < window.end) || index === pinned) {
+      flushSpacer(index);
       items.push({ kind: "row", index });
     } else {
       skipped += 1;
     }
-    if (row.end > index + 1 && index + 1 < window.end) {
-      flushSpacer("before");
-      items.push({ kind: "group", index, items: planRows(rows, index + 1, row.end, window) });
+    if (reaches(index + 1, row.end)) {
+      flushSpacer(index + 1);
+      items.push({ kind: "group", index, items: planRows(rows, index + 1, row.end, window, pinned) });
     } else {
       skipped += row.end - index - 1;
     }
     index = row.end;
   }
-  flushSpacer(items.length === 0 ? "before" : "after");
+  flushSpacer(index);
   return items;
 }

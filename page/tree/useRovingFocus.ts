@@ -1,0 +1,165 @@
+// One Tab stop for a list of rows: the focused row carries tabIndex 0 and the keys move it. The
+// focused row is followed by its key (the relative path), so it stays the same row when rows are
+// added or removed around it; when it goes away the focus moves to the nearest sensible row.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type RefObject } from "react";
+import { registerListFocus } from "../shared/listFocus";
+import {
+  emptyTypeAhead,
+  listKeyCommand,
+  typeAheadAfter,
+  typeAheadTarget,
+  type KeyRow,
+  type ListCommand,
+  type TypeAheadState,
+} from "./listKeys";
+
+/** The focused row: its key and where it was last seen. */
+export interface ActiveRow {
+  readonly key: string | null;
+  readonly index: number;
+}
+
+export interface RovingOptions<T> {
+  readonly items: readonly T[];
+  keyOf(item: T): string;
+  nameOf(item: T): string;
+  /** The tree's view of a row; absent for a flat list. */
+  keyRowOf?(item: T, index: number): KeyRow;
+  /** The index to focus when the focused row is gone; by default the row now in its place. */
+  nearest?(items: readonly T[], gone: ActiveRow): number;
+  readonly pageRows: number;
+  readonly containerRef: RefObject<HTMLElement | null>;
+  /** Runs a command other than a move, for the row at command.index. */
+  onCommand(command: Exclude<ListCommand, { type: "focus" | "typeAhead" }>, item: T, element: HTMLElement | null): void;
+  /** The clock for type-ahead, in milliseconds. */
+  now?(): number;
+}
+
+const clampIndex = (index: number, count: number) => Math.max(0, Math.min(count - 1, index));
+
+/** The index of the focused row in items: found where it was, searched for after a change, or its replacement. */
+export function resolveActive<T>(
+  items: readonly T[],
+  active: ActiveRow,
+  keyOf: (item: T) => string,
+  nearest?: (items: readonly T[], gone: ActiveRow) => number,
+): number {
+  const count = items.length;
+  if (count === 0) return -1;
+  if (active.key === null) return clampIndex(active.index, count);
+  const there = items[active.index];
+  if (there !== undefined && keyOf(there) === active.key) return active.index;
+  const found = items.findIndex((item) => keyOf(item) === active.key);
+  if (found >= 0) return found;
+  return clampIndex(nearest ? nearest(items, active) : active.index, count);
+}
+
+/** The row element of index inside the list. */
+export function rowElement(container: HTMLElement | null, index: number): HTMLElement | null {
+  return container?.querySelector<HTMLElement>(`[data-index="${index}"]`) ?? null;
+}
+
+export function useRovingFocus<T>(options: RovingOptions<T>) {
+  const { items, keyOf, nearest, containerRef } = options;
+  const [active, setActive] = useState<ActiveRow>({ key: null, index: 0 });
+  // Bumped to move the DOM focus to the focused row after the next render.
+  const [focusRequest, setFocusRequest] = useState(0);
+  const handledRequest = useRef(0);
+  const typeAhead = useRef<TypeAheadState>(emptyTypeAhead);
+  /** The row element that last had the focus, to notice when it is taken away with the focus. */
+  const focusedElement = useRef<HTMLElement | null>(null);
+
+  const activeIndex = useMemo(() => resolveActive(items, active, keyOf, nearest), [items, active, keyOf, nearest]);
+  const activeItem = activeIndex >= 0 ? items[activeIndex] : undefined;
+  const activeKey = activeItem === undefined ? null : keyOf(activeItem);
+
+  const moveTo = useCallback(
+    (index: number) => {
+      const item = items[index];
+      if (item === undefined) return;
+      setActive({ key: keyOf(item), index });
+      setFocusRequest((count) => count + 1);
+    },
+    [items, keyOf],
+  );
+
+  // Follow the focused row to where it is now, or to its replacement, once.
+  useLayoutEffect(() => {
+    if (active.key !== null && activeIndex >= 0 && (activeKey !== active.key || activeIndex !== active.index)) {
+      setActive({ key: activeKey, index: activeIndex });
+    }
+  }, [active, activeKey, activeIndex]);
+
+  // The DOM focus follows a move, and comes back when its row was taken away with it.
+  useLayoutEffect(() => {
+    const container = containerRef.current;
+    const wanted = focusRequest !== handledRequest.current;
+    handledRequest.current = focusRequest;
+    const lost =
+      focusedElement.current !== null &&
+      !focusedElement.current.isConnected &&
+      (document.activeElement === null || document.activeElement === document.body);
+    if (!wanted && !lost) return;
+    const element = rowElement(container, activeIndex);
+    if (element === null) return;
+    element.focus({ preventScroll: true });
+    // A move shows the row; a focus brought back after its element was replaced leaves the scroll alone.
+    if (wanted) element.scrollIntoView?.({ block: "nearest" });
+    focusedElement.current = element;
+  });
+
+  // The latest values for the list focus handler, which stays registered while the list is shown.
+  const latest = useRef({ items, keyOf, moveTo, activeIndex });
+  latest.current = { items, keyOf, moveTo, activeIndex };
+  useEffect(
+    () =>
+      registerListFocus((relativePath) => {
+        const { items: rows, keyOf: key, moveTo: move, activeIndex: current } = latest.current;
+        if (rows.length === 0) return false;
+        const found = relativePath === null ? -1 : rows.findIndex((item) => key(item) === relativePath);
+        move(found >= 0 ? found : Math.max(0, current));
+        return true;
+      }),
+    [],
+  );
+
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+    const target = event.target as HTMLElement;
+    if (target.dataset.index === undefined || event.nativeEvent.isComposing) return;
+    const context = {
+      count: items.length,
+      active: activeIndex,
+      pageRows: options.pageRows,
+      rowAt: (index: number) =>
+        options.keyRowOf?.(items[index] as T, index) ?? { isDirectory: false, canExpand: false, isExpanded: false, parent: -1 },
+    };
+    const command = listKeyCommand(event, context, options.keyRowOf !== undefined);
+    if (command === null) return;
+    event.preventDefault();
+    if (command.type === "focus") {
+      moveTo(command.index);
+    } else if (command.type === "typeAhead") {
+      typeAhead.current = typeAheadAfter(typeAhead.current, command.text, options.now?.() ?? Date.now());
+      const target = typeAheadTarget(typeAhead.current.text, items.length, activeIndex, (index) =>
+        options.nameOf(items[index] as T),
+      );
+      if (target >= 0) moveTo(target);
+    } else {
+      const item = items[command.index];
+      if (item !== undefined) options.onCommand(command, item, rowElement(containerRef.current, command.index));
+    }
+  };
+
+  /** A row took the focus (a click, the Tab key): it becomes the focused row. */
+  const onFocus = (event: { target: EventTarget }) => {
+    const target = event.target as HTMLElement;
+    const index = target.dataset?.index === undefined ? -1 : Number(target.dataset.index);
+    const item = items[index];
+    if (item === undefined) return;
+    focusedElement.current = target;
+    const key = keyOf(item);
+    if (key !== active.key || index !== active.index) setActive({ key, index });
+  };
+
+  return { activeIndex, onKeyDown, onFocus, moveTo };
+}
