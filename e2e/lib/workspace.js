@@ -73,7 +73,7 @@ const SNAPSHOT = `
     })(),
     menu: menu ? {
       label: menu.getAttribute("aria-label"),
-      focused: document.activeElement === menu,
+      focused: menu.contains(document.activeElement),
       items: all(".node-context-menu-item", menu).map((b) => b.textContent + (b.disabled ? " (disabled)" : "")),
     } : null,
     preview: $(".code-preview-drawer") ? {

@@ -60,7 +60,7 @@ const COPIED = {
 
 const row = (path) => css(`.tree-node-main[title=${JSON.stringify(path)}]`);
 const result = (path) => css(`.search-result-row[title=${JSON.stringify(path)}]`);
-const tick = (path) => labelled(`Select ${path}`);
+const tick = (path) => css(`.tree-row .path-checkbox[title=${JSON.stringify(`Select ${path}`)}]`);
 const search = css('.search-box input[placeholder="Find paths or groups"]');
 const hiddenToggle = css(".explorer-actions .toolbar-icon-button");
 const scopeSelect = labelled("Browsing scope");

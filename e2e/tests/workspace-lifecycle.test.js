@@ -118,8 +118,8 @@ test("a project's life across restarts, and the bad cases", async (t) => {
       await pageShows(app, "the dialog closed by the backdrop", (s) => s.settings === null);
 
       await click(app, css('.tree-node-main[title="src"]'));
-      await click(app, labelled("Select README.md"));
-      await click(app, labelled("Select src/app.ts"));
+      await click(app, css(`.path-checkbox[title="Select README.md"]`));
+      await click(app, css(`.path-checkbox[title="Select src/app.ts"]`));
       await typeInto(app, labelled("Path group name"), "  Api    routes " + Key.ENTER);
       page = await pageShows(app, "the group saved", (s) => s.groupStatus === "Saved Api    routes group");
       assert.deepEqual(page.groups, ["Api routes | 2 paths"]);
@@ -129,7 +129,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
         { id: "path-group:api-routes", name: "Api routes", paths: [["README.md", join(root, "README.md"), false], ["src/app.ts", join(root, "src/app.ts"), false]] },
       );
 
-      await click(app, labelled("Select src"));
+      await click(app, css(`.path-checkbox[title="Select src"]`));
       await click(app, labelled("Add selected folder as scope"));
       await pageShows(app, "the src scope", (s) => s.heading === "src");
       assert.deepEqual(await stored(app, scopesKey(root)), [{ label: "src", relativePath: "src" }]);
@@ -198,7 +198,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
           { notice: page.notice, groups: page.groupsEmpty, scopes: page.scopeOptions, rows: page.rows },
           { notice: null, groups: "No path groups saved.", scopes: ["Project root", "lib=lib"], rows: ["lib", "private", "main.ts"] },
         );
-        await click(app, labelled("Select main.ts"));
+        await click(app, css(`.path-checkbox[title="Select main.ts"]`));
         await typeInto(app, labelled("Path group name"), "Kept" + Key.ENTER);
         await pageShows(app, "the group saved", (s) => s.groups.length === 1);
         assert.deepEqual((await stored(app, groupsKey(other))).map((g) => g.name), ["Kept"]);
@@ -208,7 +208,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
         await chooseInPicker(app, () => click(app, openButton), other);
         page = await pageShows(app, "the unreadable folder marked", (s) => s.rows.includes(UNREADABLE) && s.openButton.text === "Open");
         assert.deepEqual({ error: page.error, rows: page.rows }, { error: null, rows: ["lib", UNREADABLE, "main.ts"] });
-        await click(app, labelled("Select main.ts"));
+        await click(app, css(`.path-checkbox[title="Select main.ts"]`));
         await pageShows(app, "main.ts ticked", (s) => s.selection.length === 1);
 
         assert.equal((await stored(app, SETTINGS_KEY)).lastProjectRoot, other);

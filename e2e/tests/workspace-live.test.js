@@ -59,10 +59,13 @@ test("the tree and the preview follow the disk while the window is open", async 
       // The unreadable folder is in the tree, marked, and the project opened.
       assert.deepEqual(page.rows, [UNREADABLE, "src", "README.md"]);
       assert.equal(page.error, null);
-      assert.equal(await (await app.driver.findElement(labelled("Unreadable folder"))).isEnabled(), false);
+      // Its tree item names the reason and offers no opening.
+      const locked = await app.driver.findElement(css(".tree-row.unreadable"));
+      assert.match(await locked.getAttribute("aria-label"), /Can't read this folder/);
+      assert.equal(await locked.getAttribute("aria-expanded"), null);
 
       await click(app, row("src"));
-      await click(app, labelled("Select README.md"));
+      await click(app, css(`.path-checkbox[title="Select README.md"]`));
       page = await pageShows(app, "src expanded and README.md ticked", (s) => s.rows.includes("src/a.ts") && s.selection.length === 1);
 
       await t.test("new, deleted and renamed entries at any depth appear and vanish, state kept", async () => {

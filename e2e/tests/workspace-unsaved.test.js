@@ -113,7 +113,7 @@ test("the prompt draft of a project comes back after a restart", async (t) => {
     app = started;
     await workspaceMounted(app);
     await openProject(app, root);
-    await click(app, css('[aria-label="Select a.txt"]'));
+    await click(app, css('.path-checkbox[title="Select a.txt"]'));
     await click(app, css(".selected-item .selected-path-button"));
     await (await find(app, css(".prompt-editor"))).sendKeys("please check");
     await poll("the draft", async () => (await prompt()) === "a.txt please check");

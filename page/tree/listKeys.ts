@@ -130,10 +130,18 @@ export function typeAheadTarget(prefix: string, count: number, active: number, n
   const repeated = chars.every((character) => character === chars[0]);
   const wanted = repeated ? (chars[0] as string) : prefix;
   const start = repeated ? active + 1 : active;
+  // Most names are turned down by their first character, compared without making a string.
+  const firstCode = wanted.charCodeAt(0);
+  const matches = (name: string) => {
+    if (name.length < wanted.length) return false;
+    let code = name.charCodeAt(0);
+    if (code >= 65 && code <= 90) code += 32;
+    if (code < 128 && code !== firstCode) return false;
+    return name.slice(0, wanted.length).toLowerCase() === wanted;
+  };
   for (let step = 0; step < count; step += 1) {
     const index = (((start + step) % count) + count) % count;
-    const name = nameAt(index);
-    if (name.length >= wanted.length && name.slice(0, wanted.length).toLowerCase() === wanted) return index;
+    if (matches(nameAt(index))) return index;
   }
   return -1;
 }

@@ -2,6 +2,7 @@
 // focused row is followed by its key (the relative path), so it stays the same row when rows are
 // added or removed around it; when it goes away the focus moves to the nearest sensible row.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type RefObject } from "react";
+import { isFocusLost } from "../shared/focusReturn";
 import { registerListFocus } from "../shared/listFocus";
 import {
   emptyTypeAhead,
@@ -107,6 +108,12 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
     if (wanted) element.scrollIntoView?.({ block: "nearest" });
     focusedElement.current = element;
   });
+
+  // A list that appears while the focus is nowhere (a project opened from the keyboard, the
+  // search view giving way to the tree after its row had the focus) takes it.
+  useLayoutEffect(() => {
+    if (isFocusLost()) setFocusRequest((count) => count + 1);
+  }, []);
 
   // The latest values for the list focus handler, which stays registered while the list is shown.
   const latest = useRef({ items, keyOf, moveTo, activeIndex });

@@ -78,8 +78,9 @@ export type PlanItem =
  * The plan for the sibling rows from start to end (exclusive) of rows: rows inside the window
  * are built, and so is the row at `pinned` (the focused row, which must stay built wherever the
  * list is scrolled); a folder's group is built when its subtree reaches a built row, and every
- * run of rows left out becomes one spacer. Siblings are stepped over by their subtree ends, so
- * the work is bounded by the siblings and the built rows, not the whole tree.
+ * run of rows left out becomes one spacer. Siblings that hold no built row are passed over by
+ * walking up from the next built row, so the work is bounded by the built rows and their depth,
+ * not by the tree or the number of siblings.
  */
 export function planRows(
   rows: readonly VisibleRow[],
@@ -91,6 +92,21 @@ export function planRows(
   /** Whether rows [from, to) hold a row to build. */
   const reaches = (from: number, to: number) =>
     (from < window.end && to > window.start && from < to) || (pinned >= from && pinned < to);
+  // The rows of this level share one parent; the sibling that holds a row deeper down is found by
+  // walking up from it, so a run of siblings before a built row is passed over in one step.
+  const levelParent = (rows[start] as VisibleRow | undefined)?.parent ?? -1;
+  const siblingHolding = (target: number) => {
+    let index = target;
+    while (index >= 0 && (rows[index] as VisibleRow).parent !== levelParent) index = (rows[index] as VisibleRow).parent;
+    return index;
+  };
+  /** The first row at or after from that is to be built, or end. */
+  const nextBuilt = (from: number) => {
+    let next = end;
+    if (window.start < window.end && window.end > from) next = Math.max(from, window.start);
+    if (pinned >= from && pinned < next) next = pinned;
+    return next;
+  };
   const items: PlanItem[] = [];
   let skipped = 0;
   const flushSpacer = (next: number) => {
@@ -106,8 +122,10 @@ export function planRows(
     }
     const row = rows[index] as VisibleRow;
     if (!reaches(index, row.end)) {
-      skipped += row.end - index;
-      index = row.end;
+      const next = nextBuilt(row.end);
+      const to = next < end ? Math.max(row.end, siblingHolding(next)) : end;
+      skipped += to - index;
+      index = to;
       continue;
     }
     if ((index >= window.start && index < window.end) || index === pinned) {
