@@ -55,6 +55,8 @@ describe("SelectionPanel", () => {
     expect(within(insert).getByText("src/app.ts")).toHaveAttribute("title", "src/app.ts");
     const remove = screen.getByRole("button", { name: "Remove src/app.ts" });
     expect(remove).toHaveAttribute("title", "Remove path");
+    // One Tab stop for the whole list: the first path; Delete stands for the remove buttons.
+    expect(within(list).getAllByRole("button").map((button) => button.tabIndex)).toEqual([0, -1, -1, -1]);
     await userEvent.click(remove);
     expect(props.onRemove).toHaveBeenCalledWith("src/app.ts");
     await userEvent.click(screen.getByRole("button", { name: "Clear selection" }));
@@ -119,6 +121,27 @@ describe("SelectionPanel", () => {
     expect(data.get("text/plain")).toBe("src/app.ts");
   });
 
+  it("moves between the paths by arrows, inserts with Enter and removes with Delete", async () => {
+    const paths = [docs, appTs, { ...appTs, name: "b.ts", relativePath: "src/b.ts" }];
+    const inserted: string[] = [];
+    const renderComposer = (request: InsertRequest | null) => {
+      if (request) inserted.push(request.path.relativePath);
+      return null;
+    };
+    const { props } = renderPanel({ paths, renderComposer });
+    await userEvent.tab(); // Clear selection
+    await userEvent.tab();
+    expect(document.activeElement).toHaveAccessibleName("Insert docs into prompt");
+    await userEvent.keyboard("{End}{ArrowUp}");
+    expect(document.activeElement).toHaveAccessibleName("Insert src/app.ts into prompt");
+    await userEvent.keyboard("{Enter}");
+    expect(inserted.at(-1)).toBe("src/app.ts");
+    await userEvent.keyboard("{Delete}");
+    expect(props.onRemove).toHaveBeenCalledWith("src/app.ts");
+    await userEvent.tab();
+    expect(document.activeElement).toHaveAccessibleName("Format");
+  });
+
   it("builds only the selected rows in view and follows the scroll", () => {
     const many = Array.from({ length: 5_000 }, (_, index) => ({ ...appTs, relativePath: `src/f-${index}.ts` }));
     const { container } = renderPanel({ paths: many });
@@ -133,7 +156,9 @@ describe("SelectionPanel", () => {
     });
     fireEvent.scroll(list);
     expect(list.querySelector('[aria-label="Remove src/f-4005.ts"]')).not.toBeNull();
-    expect(list.querySelector('[aria-label="Remove src/f-0.ts"]')).toBeNull();
+    // The list's Tab stop, the first path, stays built out of view; no other row does.
+    expect(list.querySelector('[aria-label="Insert src/f-0.ts into prompt"]')).toHaveAttribute("tabindex", "0");
+    expect(list.querySelector('[aria-label="Remove src/f-1.ts"]')).toBeNull();
     expect(list.querySelectorAll(".selected-item").length).toBeLessThan(40);
     vi.restoreAllMocks();
   });

@@ -1,11 +1,12 @@
 // The right-hand column: the selected paths with the copy controls, the path groups beneath, and
 // the place of the prompt composer, which receives the latest insert request.
-import { memo, useState, type ReactNode } from "react";
+import { memo, useState, type KeyboardEvent, type ReactNode } from "react";
 import { Copy, Trash, X } from "lucide-react";
 import { ariaKeyShortcuts, withShortcut } from "../shared/shortcuts";
 import type { SelectedPath } from "../shared/types";
 import { NodeIcon } from "../tree/NodeIcon";
 import { Spacer } from "../tree/Spacer";
+import { useRovingFocus } from "../tree/useRovingFocus";
 import { useViewportMetrics } from "../tree/useViewportMetrics";
 import { visibleWindow } from "../tree/visibleRows";
 import { CopyFormatSelect } from "./CopyFormatSelect";
@@ -40,10 +41,16 @@ const SELECTED_ROW_HEIGHT = 32;
 
 const SelectedItem = memo(function SelectedItem({
   path,
+  index,
+  isActive,
   onInsert,
   onRemove,
 }: {
   path: SelectedPath;
+  /** Place in the selection, for the list's key handling. */
+  index: number;
+  /** The list's one Tab stop. */
+  isActive: boolean;
   onInsert: (path: SelectedPath) => void;
   onRemove: (relativePath: string) => void;
 }) {
@@ -63,6 +70,9 @@ const SelectedItem = memo(function SelectedItem({
         className="selected-path-button"
         title={insertLabel}
         aria-label={insertLabel}
+        aria-keyshortcuts="Delete"
+        data-index={index}
+        tabIndex={isActive ? 0 : -1}
         onClick={() => onInsert(path)}
       >
         <NodeIcon name={path.name} relativePath={path.relativePath} isDirectory={path.isDirectory} size={15} />
@@ -73,6 +83,7 @@ const SelectedItem = memo(function SelectedItem({
         className="icon-button remove-button"
         title="Remove path"
         aria-label={`Remove ${path.relativePath}`}
+        tabIndex={-1}
         onClick={() => onRemove(path.relativePath)}
       >
         <X size={14} aria-hidden="true" />
@@ -81,7 +92,15 @@ const SelectedItem = memo(function SelectedItem({
   );
 });
 
-/** The rows of the selection: only those in view are built, spacers stand for the rest. */
+const keyOfPath = (path: SelectedPath) => path.relativePath;
+const nameOfPath = (path: SelectedPath) => path.name;
+
+/**
+ * The rows of the selection, one Tab stop: Up, Down, Home, End, PageUp, PageDown and letters move
+ * between the paths, Enter or Space inserts the focused one into the prompt, Delete or Backspace
+ * removes it. Only the rows in view are built, and the focused one wherever it is; spacers stand
+ * for the rest.
+ */
 function SelectedList({
   paths,
   onInsert,
@@ -92,23 +111,70 @@ function SelectedList({
   onRemove: (relativePath: string) => void;
 }) {
   const { scrollRef, blockRef, metrics } = useViewportMetrics(SELECTED_ROW_HEIGHT, ".selected-item");
+  const roving = useRovingFocus<SelectedPath>({
+    items: paths,
+    keyOf: keyOfPath,
+    nameOf: nameOfPath,
+    pageRows: Math.max(1, Math.floor(metrics.height / metrics.rowHeight) - 1),
+    containerRef: scrollRef,
+    registers: false,
+    onCommand(command, path) {
+      if (command.type === "activate" || command.type === "tick") onInsert(path);
+    },
+  });
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+    const target = event.target as HTMLElement;
+    const path = paths[Number(target.dataset.index)];
+    const isRemoveKey = event.key === "Delete" || event.key === "Backspace";
+    if (path !== undefined && isRemoveKey && !event.altKey && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      onRemove(path.relativePath);
+      return;
+    }
+    roving.onKeyDown(event);
+  };
   const rowWindow = visibleWindow(paths.length, metrics);
+  const active = roving.activeIndex;
+  const item = (index: number) => {
+    const path = paths[index] as SelectedPath;
+    return (
+      <SelectedItem
+        key={path.relativePath}
+        path={path}
+        index={index}
+        isActive={index === active}
+        onInsert={onInsert}
+        onRemove={onRemove}
+      />
+    );
+  };
+  const rows = [];
+  const pinnedAbove = active >= 0 && active < rowWindow.start;
+  const pinnedBelow = active >= rowWindow.end && active < paths.length;
+  if (pinnedAbove) {
+    if (active > 0) rows.push(<Spacer key="spacer-pinned-above" rows={active} rowHeight={metrics.rowHeight} />);
+    rows.push(item(active));
+  }
+  const before = pinnedAbove ? rowWindow.start - active - 1 : rowWindow.start;
+  if (before > 0) rows.push(<Spacer key="spacer-before" rows={before} rowHeight={metrics.rowHeight} />);
+  for (let index = rowWindow.start; index < rowWindow.end; index += 1) rows.push(item(index));
+  const after = (pinnedBelow ? active : paths.length) - rowWindow.end;
+  if (after > 0) rows.push(<Spacer key="spacer-after" rows={after} rowHeight={metrics.rowHeight} />);
+  if (pinnedBelow) {
+    rows.push(item(active));
+    const rest = paths.length - active - 1;
+    if (rest > 0) rows.push(<Spacer key="spacer-pinned-below" rows={rest} rowHeight={metrics.rowHeight} />);
+  }
   return (
     <div
       ref={(element) => void (scrollRef.current = element)}
       className="selected-list"
       role="list"
       aria-label="Selected paths"
+      onKeyDown={onKeyDown}
+      onFocus={roving.onFocus}
     >
-      <div ref={(element) => void (blockRef.current = element)}>
-        {rowWindow.start > 0 && <Spacer rows={rowWindow.start} rowHeight={metrics.rowHeight} />}
-        {paths.slice(rowWindow.start, rowWindow.end).map((path) => (
-          <SelectedItem key={path.relativePath} path={path} onInsert={onInsert} onRemove={onRemove} />
-        ))}
-        {rowWindow.end < paths.length && (
-          <Spacer rows={paths.length - rowWindow.end} rowHeight={metrics.rowHeight} />
-        )}
-      </div>
+      <div ref={(element) => void (blockRef.current = element)}>{rows}</div>
     </div>
   );
 }

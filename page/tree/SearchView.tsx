@@ -58,6 +58,7 @@ export function SearchView(props: SearchViewProps) {
     nameOf: nameOfResult,
     pageRows: Math.max(1, Math.floor(metrics.height / metrics.rowHeight) - 1),
     containerRef: scrollRef,
+    takesLostFocus: true,
     onCommand(command, item, element) {
       if (isGroup(item)) {
         if (command.type !== "menu") onApplyPathGroup(item.group);

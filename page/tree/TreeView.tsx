@@ -84,6 +84,7 @@ export function TreeView(props: TreeViewProps) {
     nearest: nearestTreeRow,
     pageRows: Math.max(1, Math.floor(metrics.height / metrics.rowHeight) - 1),
     containerRef: scrollRef,
+    takesLostFocus: true,
     onCommand(command, row, element) {
       const { node } = row;
       const canExpand = node.isDirectory && node.readError === undefined;

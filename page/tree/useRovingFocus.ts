@@ -34,6 +34,10 @@ export interface RovingOptions<T> {
   onCommand(command: Exclude<ListCommand, { type: "focus" | "typeAhead" }>, item: T, element: HTMLElement | null): void;
   /** The clock for type-ahead, in milliseconds. */
   now?(): number;
+  /** Whether the list takes the focus when it appears while the focus is nowhere. */
+  readonly takesLostFocus?: boolean;
+  /** Whether the list is the one that layers give the focus back to (the tree, the results); by default it is. */
+  readonly registers?: boolean;
 }
 
 const clampIndex = (index: number, count: number) => Math.max(0, Math.min(count - 1, index));
@@ -111,24 +115,25 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
 
   // A list that appears while the focus is nowhere (a project opened from the keyboard, the
   // search view giving way to the tree after its row had the focus) takes it.
+  const takesLostFocus = options.takesLostFocus ?? false;
   useLayoutEffect(() => {
-    if (isFocusLost()) setFocusRequest((count) => count + 1);
-  }, []);
+    if (takesLostFocus && isFocusLost()) setFocusRequest((count) => count + 1);
+  }, [takesLostFocus]);
 
   // The latest values for the list focus handler, which stays registered while the list is shown.
   const latest = useRef({ items, keyOf, moveTo, activeIndex });
   latest.current = { items, keyOf, moveTo, activeIndex };
-  useEffect(
-    () =>
-      registerListFocus((relativePath) => {
-        const { items: rows, keyOf: key, moveTo: move, activeIndex: current } = latest.current;
-        if (rows.length === 0) return false;
-        const found = relativePath === null ? -1 : rows.findIndex((item) => key(item) === relativePath);
-        move(found >= 0 ? found : Math.max(0, current));
-        return true;
-      }),
-    [],
-  );
+  const registers = options.registers ?? true;
+  useEffect(() => {
+    if (!registers) return undefined;
+    return registerListFocus((relativePath) => {
+      const { items: rows, keyOf: key, moveTo: move, activeIndex: current } = latest.current;
+      if (rows.length === 0) return false;
+      const found = relativePath === null ? -1 : rows.findIndex((item) => key(item) === relativePath);
+      move(found >= 0 ? found : Math.max(0, current));
+      return true;
+    });
+  }, [registers]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     const target = event.target as HTMLElement;
