@@ -1,6 +1,6 @@
 // The right-hand column: the selected paths with the copy controls, the path groups beneath, and
 // the place of the prompt composer, which receives the latest insert request.
-import { memo, useState, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { Copy, Trash, X } from "lucide-react";
 import { ariaKeyShortcuts, withShortcut } from "../shared/shortcuts";
 import type { SelectedPath } from "../shared/types";
@@ -45,6 +45,7 @@ const SelectedItem = memo(function SelectedItem({
   isActive,
   onInsert,
   onRemove,
+  onKeyDown,
 }: {
   path: SelectedPath;
   /** Place in the selection, for the list's key handling. */
@@ -53,6 +54,7 @@ const SelectedItem = memo(function SelectedItem({
   isActive: boolean;
   onInsert: (path: SelectedPath) => void;
   onRemove: (relativePath: string) => void;
+  onKeyDown: (event: KeyboardEvent<HTMLElement>) => void;
 }) {
   const insertLabel = `Insert ${path.relativePath} into prompt`;
   return (
@@ -74,6 +76,7 @@ const SelectedItem = memo(function SelectedItem({
         data-index={index}
         tabIndex={isActive ? 0 : -1}
         onClick={() => onInsert(path)}
+        onKeyDown={onKeyDown}
       >
         <NodeIcon name={path.name} relativePath={path.relativePath} isDirectory={path.isDirectory} size={15} />
         <span title={path.relativePath}>{path.relativePath}</span>
@@ -122,7 +125,7 @@ function SelectedList({
       if (command.type === "activate" || command.type === "tick") onInsert(path);
     },
   });
-  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+  const keyDown = (event: KeyboardEvent<HTMLElement>) => {
     const target = event.target as HTMLElement;
     const path = paths[Number(target.dataset.index)];
     const isRemoveKey = event.key === "Delete" || event.key === "Backspace";
@@ -133,6 +136,10 @@ function SelectedList({
     }
     roving.onKeyDown(event);
   };
+  // One handler for the list's life, so that the rows are not built again for a new one.
+  const keyDownRef = useRef(keyDown);
+  keyDownRef.current = keyDown;
+  const [onKeyDown] = useState(() => (event: KeyboardEvent<HTMLElement>) => keyDownRef.current(event));
   const rowWindow = visibleWindow(paths.length, metrics);
   const active = roving.activeIndex;
   const item = (index: number) => {
@@ -145,6 +152,7 @@ function SelectedList({
         isActive={index === active}
         onInsert={onInsert}
         onRemove={onRemove}
+        onKeyDown={onKeyDown}
       />
     );
   };
@@ -171,7 +179,6 @@ function SelectedList({
       className="selected-list"
       role="list"
       aria-label="Selected paths"
-      onKeyDown={onKeyDown}
       onFocus={roving.onFocus}
     >
       <div ref={(element) => void (blockRef.current = element)}>{rows}</div>

@@ -42,6 +42,7 @@ export const PathGroupResultRow = memo(function PathGroupResultRow({
       tabIndex={isActive ? 0 : -1}
       aria-posinset={position}
       aria-setsize={count}
+      aria-selected={false}
     >
       <Layers className="path-group-search-icon" size={16} aria-hidden="true" />
       <span className="search-result-body">

@@ -1,7 +1,7 @@
 // The search view: the number of matches, then one list of results with one Tab stop: the matching
 // path groups and the matching nodes. Only the node rows in view are built, and the focused one
 // wherever it is; the rows are kept from one query to the next.
-import { useMemo, type MouseEvent } from "react";
+import { useMemo, useRef, type MouseEvent } from "react";
 import type { MenuAnchor, ProjectNode } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { isFirstClick } from "./clickCount";
@@ -46,6 +46,7 @@ export function SearchView(props: SearchViewProps) {
     ".search-result-row:not(.path-group-result-row)",
     props.viewportMemory,
   );
+  const listRef = useRef<HTMLElement | null>(null);
   const items = useMemo<readonly ResultItem[]>(
     () => (pathGroupResults.length === 0 ? searchResults : [...pathGroupResults, ...searchResults]),
     [pathGroupResults, searchResults],
@@ -57,7 +58,7 @@ export function SearchView(props: SearchViewProps) {
     keyOf: keyOfResult,
     nameOf: nameOfResult,
     pageRows: Math.max(1, Math.floor(metrics.height / metrics.rowHeight) - 1),
-    containerRef: scrollRef,
+    containerRef: listRef,
     takesLostFocus: true,
     onCommand(command, item, element) {
       if (isGroup(item)) {
@@ -155,7 +156,9 @@ export function SearchView(props: SearchViewProps) {
       ) : (
         <div
           className="search-result-list"
+          ref={(element) => void (listRef.current = element)}
           role="listbox"
+          tabIndex={-1}
           aria-label="Matches"
           aria-multiselectable="true"
           onKeyDown={roving.onKeyDown}

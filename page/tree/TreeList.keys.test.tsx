@@ -104,6 +104,12 @@ describe("the tree's keys", () => {
     expect(focusedName()).toBe("README.md");
   });
 
+  it("hands a focus the tree itself gets (a click beside the rows) to its focused row", () => {
+    renderTree();
+    act(() => screen.getByRole("tree").focus());
+    expect(focusedName()).toBe("src");
+  });
+
   it("opens and closes folders with Right and Left and steps in and out", async () => {
     renderTree();
     act(() => void focusListRow("src"));

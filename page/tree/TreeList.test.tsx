@@ -170,7 +170,7 @@ describe("TreeList: search view", () => {
     expect(screen.getByText("3 matches")).toBeInTheDocument();
     const rows = within(screen.getByRole("listbox", { name: "Matches" })).getAllByRole("option");
     expect(rows.map((row) => row.getAttribute("title"))).toEqual(["Add api path group", "src", "src/app.ts"]);
-    expect(rows.map((row) => row.getAttribute("aria-selected"))).toEqual([null, "false", "false"]);
+    expect(rows.map((row) => row.getAttribute("aria-selected"))).toEqual(["false", "false", "false"]);
     expect(rows.map((row) => row.tabIndex)).toEqual([0, -1, -1]);
     expect(rows[0]).toHaveClass("search-result-row path-group-result-row");
     expect(rows[0]).toHaveTextContent("api3 paths, 1 path match, 1 missing");

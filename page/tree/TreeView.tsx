@@ -180,6 +180,7 @@ export function TreeView(props: TreeViewProps) {
       ref={(element) => void (scrollRef.current = element)}
       className="tree-list"
       role="tree"
+      tabIndex={-1}
       aria-label="Project tree"
       aria-multiselectable="true"
       onKeyDown={roving.onKeyDown}

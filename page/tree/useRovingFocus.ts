@@ -165,6 +165,11 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
   /** A row took the focus (a click, the Tab key): it becomes the focused row. */
   const onFocus = (event: { target: EventTarget }) => {
     const target = event.target as HTMLElement;
+    // The list itself took the focus (a click beside the rows): hand it to the focused row.
+    if (target === containerRef.current) {
+      setFocusRequest((count) => count + 1);
+      return;
+    }
     const index = target.dataset?.index === undefined ? -1 : Number(target.dataset.index);
     const item = items[index];
     if (item === undefined) return;
