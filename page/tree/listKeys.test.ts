@@ -63,6 +63,7 @@ describe("listKeyCommand in a tree", () => {
     ["Ctrl+Down is not the list's", { key: "ArrowDown", ctrlKey: true }, 0, null],
     ["Shift+Down is not the list's", { key: "ArrowDown", shiftKey: true }, 0, null],
     ["Tab leaves the list", { key: "Tab" }, 0, null],
+    ["a slash is in no name: left to the search", { key: "/" }, 0, null],
     ["Escape is not the list's", { key: "Escape" }, 0, null],
     ["an active index past the end counts as the last row", { key: "ArrowUp" }, 40, { type: "focus", index: 4 }],
   ])("%s", (_name, press, active, expected) => {

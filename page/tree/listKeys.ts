@@ -96,8 +96,8 @@ export function listKeyCommand(press: KeyPress, context: KeyContext, isTree: boo
   if (isTree && (key === "ArrowRight" || key === "ArrowLeft")) return horizontalCommand(key, at);
   const move = moveCommand(key, at);
   if (move !== null) return move;
-  // One printable character: type-ahead by name.
-  if ([...key].length === 1 && key.trim() !== "") return { type: "typeAhead", text: key };
+  // One printable character: type-ahead by name ("/" is in no name, and is the search's key).
+  if ([...key].length === 1 && key.trim() !== "" && key !== "/") return { type: "typeAhead", text: key };
   return null;
 }
 
