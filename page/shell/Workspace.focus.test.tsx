@@ -89,6 +89,15 @@ describe("focus and layers by keyboard", () => {
     expect(focusedRowName()).toBe("util.ts");
   });
 
+  it("leaves the focus in the preview that the menu's Open file opened", async () => {
+    await openProjectAndFocusTree();
+    await focusUtil();
+    await userEvent.keyboard("{ContextMenu}{ArrowDown}{Enter}");
+    await waitFor(() => expect(drawer()).toHaveFocus());
+    await userEvent.keyboard("{Escape}");
+    expect(focusedRowName()).toBe("util.ts");
+  });
+
   it("moves the focus into the preview on Enter and back to the file's row on Escape", async () => {
     await openProjectAndFocusTree();
     await focusUtil();

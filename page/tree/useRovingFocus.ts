@@ -70,6 +70,12 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
   // Bumped to move the DOM focus to the focused row after the next render.
   const [focusRequest, setFocusRequest] = useState(0);
   const handledRequest = useRef(0);
+  /**
+   * Where the focus was when something outside the list asked for it (a closing menu, the search
+   * box); if the focus has gone elsewhere by the time the list renders (a drawer took it), the
+   * list leaves it there.
+   */
+  const requestedFrom = useRef<Element | null | undefined>(undefined);
   const typeAhead = useRef<TypeAheadState>(emptyTypeAhead);
   /** The row element that last had the focus, to notice when it is taken away with the focus. */
   const focusedElement = useRef<HTMLElement | null>(null);
@@ -98,8 +104,11 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
   // The DOM focus follows a move, and comes back when its row was taken away with it.
   useLayoutEffect(() => {
     const container = containerRef.current;
-    const wanted = focusRequest !== handledRequest.current;
+    let wanted = focusRequest !== handledRequest.current;
     handledRequest.current = focusRequest;
+    const from = requestedFrom.current;
+    requestedFrom.current = undefined;
+    if (wanted && from !== undefined && document.activeElement !== from && !isFocusLost()) wanted = false;
     const lost =
       focusedElement.current !== null &&
       !focusedElement.current.isConnected &&
@@ -130,6 +139,7 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
       const { items: rows, keyOf: key, moveTo: move, activeIndex: current } = latest.current;
       if (rows.length === 0) return false;
       const found = relativePath === null ? -1 : rows.findIndex((item) => key(item) === relativePath);
+      requestedFrom.current = document.activeElement;
       move(found >= 0 ? found : Math.max(0, current));
       return true;
     });
