@@ -29,11 +29,17 @@ const FOCUS = `
   return { where: active.tagName.toLowerCase(), name: active.getAttribute("aria-label") ?? active.textContent.trim() };
 `;
 
-// Counts every pointer and mouse press, move or click the page receives from a pointer.
+// Records every pointer press, release, wheel turn and pointer click the page receives. (Moves are
+// left out: the X server reports the pointer crossing into the window as the picker closes. A
+// click made by a key has detail 0, and a menu opened by Shift+F10 arrives as a contextmenu
+// event, which is the key's, not a pointer's.)
 const COUNT_POINTER = `
-  window.__pointerEvents = 0;
-  for (const type of ["pointerdown", "pointerup", "mousedown", "mouseup", "pointermove", "contextmenu"]) {
-    window.addEventListener(type, () => { window.__pointerEvents += 1; }, true);
+  window.__pointerEvents = [];
+  for (const type of ["pointerdown", "pointerup", "mousedown", "mouseup", "wheel", "click", "dblclick"]) {
+    window.addEventListener(type, (event) => {
+      if ((type === "click" || type === "dblclick") && event.detail === 0) return;
+      window.__pointerEvents.push(event.type);
+    }, true);
   }
 `;
 
@@ -141,6 +147,6 @@ test("the main job by keyboard only", async (t) => {
     await press(app, Key.ESCAPE);
     await focusIs(app, "the file's row after the drawer", onRow("src/lib/deep.ts"));
 
-    assert.equal(await app.script("return window.__pointerEvents"), 0, "no pointer event reached the page");
+    assert.deepEqual(await app.script("return window.__pointerEvents"), [], "no pointer event reached the page");
   });
 });
