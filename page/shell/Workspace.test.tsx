@@ -403,14 +403,14 @@ describe("copying", () => {
     await openProject();
     const groupsSection = screen.getByRole("textbox", { name: "Path group name" }).closest("section") as HTMLElement;
     const copyControls = screen.getByRole("button", { name: "Copy Paths" }).parentElement as HTMLElement;
-    const treePanel = screen.getByRole("region", { name: "Project tree" }).closest(".tree-panel") as HTMLElement;
+    const treePanel = screen.getByRole("tree", { name: "Project tree" }).closest(".tree-panel") as HTMLElement;
     const shown = () => ({
       copy: within(copyControls).getByRole("status").textContent,
       groups: within(groupsSection).getByRole("status").textContent,
       tree: treePanel.querySelector(".tree-status[role=status]")?.textContent,
     });
 
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.click(screen.getByTitle("Select README.md"));
     await userEvent.type(screen.getByRole("textbox", { name: "Path group name" }), "Docs{Enter}");
     expect(shown()).toEqual({ copy: "Ready to copy", groups: "Saved Docs group", tree: "" });
 
@@ -426,7 +426,7 @@ describe("copying", () => {
     expect(shown()).toEqual({ copy: "Ready to copy", groups: "Added Docs group", tree: "" });
 
     await userEvent.clear(screen.getByPlaceholderText("Find paths or groups"));
-    const readme = screen.getByRole("checkbox", { name: "Select README.md" }).closest(".tree-row") as HTMLElement;
+    const readme = treeItem("README.md") as HTMLElement;
     fireEvent.contextMenu(readme, { clientX: 40, clientY: 60 });
     vi.useFakeTimers({ toFake: ["setTimeout"] });
     await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: "Copy relative path" })));
