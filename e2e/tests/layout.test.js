@@ -172,7 +172,7 @@ test("a success message shows next to the control that caused it, at the smalles
   await withApp(t, async (app) => {
     await workspaceMounted(app);
     await openProject(app, root);
-    await click(app, css('[aria-label="Select README.md"]'));
+    await click(app, css('.path-checkbox[title="Select README.md"]'));
     const faults = [];
     for (const [width, height] of [[760, 520], [1100, 720]]) {
       const size = `${width}x${height}`;
