@@ -591,7 +591,7 @@ describe("shortcuts", () => {
     await userEvent.keyboard("{Escape}");
     expect(search).not.toHaveFocus();
     expect(document.activeElement).not.toBe(document.body);
-    expect(screen.getByRole("region", { name: "Project tree" })).toContainElement(document.activeElement as HTMLElement);
+    expect(screen.getByRole("tree", { name: "Project tree" })).toContainElement(document.activeElement as HTMLElement);
 
     // "/" goes to the search from the tree, but types itself into text fields.
     await userEvent.keyboard("/");
@@ -604,7 +604,7 @@ describe("shortcuts", () => {
   it("Ctrl+Shift+C copies the ticked paths, Ctrl+Shift+P the prompt, Ctrl+, opens the settings", async () => {
     render(<Workspace />);
     await openProject();
-    await userEvent.click(screen.getByRole("checkbox", { name: "Select README.md" }));
+    await userEvent.click(screen.getByTitle("Select README.md"));
     await userEvent.keyboard("{Control>}{Shift>}C{/Shift}{/Control}");
     expect(clipboard.writes).toEqual(["Relevant project paths:\n- README.md"]);
     await userEvent.keyboard("{Control>}{Shift>}P{/Shift}{/Control}");

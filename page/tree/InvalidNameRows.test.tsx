@@ -53,7 +53,7 @@ describe("rows of names that are not valid UTF-8", () => {
     expect(within(innerRow).getByRole("img", { name: invalidFolderNameText })).toBeInTheDocument();
     for (const row of [folderRow, innerRow, ffRow, feRow]) {
       expect(row).toHaveClass("invalid-name");
-      expect(within(row).getByRole("checkbox")).toBeDisabled();
+      expect(row.querySelector(".path-checkbox")).not.toHaveAttribute("title");
     }
     expect(within(ffRow).getByTitle(`bad\ufffd.txt: ${invalidNameText}`)).toBeInTheDocument();
 
@@ -62,7 +62,7 @@ describe("rows of names that are not valid UTF-8", () => {
     expect(props.onPreviewFile).not.toHaveBeenCalled();
 
     // The folder still opens and closes; the real file with the same text works as any file.
-    await userEvent.click(within(folderRow).getByRole("button", { name: "Collapse folder" }));
+    await userEvent.click(within(folderRow).getByTitle("Collapse d\ufffd"));
     expect(props.onToggleExpand).toHaveBeenCalledWith("d\udce9");
     expect(realRow).not.toHaveClass("invalid-name");
     await userEvent.dblClick(within(realRow).getByTitle("bad\ufffd.txt"));

@@ -5,6 +5,7 @@ import { useMemo, useRef, type MouseEvent } from "react";
 import type { MenuAnchor, ProjectNode } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { isFirstClick } from "./clickCount";
+import { invalidNameMark } from "./invalidNames";
 import { NodeResultRow, PathGroupResultRow } from "./SearchResultRows";
 import { Spacer } from "./Spacer";
 import { rowMenuAnchor } from "./TreeView";
@@ -65,6 +66,8 @@ export function SearchView(props: SearchViewProps) {
         if (command.type !== "menu") onApplyPathGroup(item.group);
         return;
       }
+      // A name that is not valid UTF-8 is shown, never ticked or previewed.
+      if (invalidNameMark(item) !== null && command.type !== "menu") return;
       switch (command.type) {
         case "tick":
           onToggleSelect(item);
@@ -94,11 +97,11 @@ export function SearchView(props: SearchViewProps) {
     const item = itemOf(event);
     if (item === undefined) return;
     if (isGroup(item)) onApplyPathGroup(item.group);
-    else if (isFirstClick(event)) onToggleSelect(item);
+    else if (isFirstClick(event) && invalidNameMark(item) === null) onToggleSelect(item);
   };
   const onDoubleClick = (event: MouseEvent) => {
     const item = itemOf(event);
-    if (item !== undefined && !isGroup(item) && !item.isDirectory) onPreviewFile(item);
+    if (item !== undefined && !isGroup(item) && !item.isDirectory && invalidNameMark(item) === null) onPreviewFile(item);
   };
   const onContextMenu = (event: MouseEvent) => {
     const item = itemOf(event);

@@ -38,7 +38,7 @@ function Caret({ node, isExpanded }: { node: ProjectNode; isExpanded: boolean })
     <span
       className="icon-button caret-button"
       aria-hidden="true"
-      title={`${isExpanded ? "Collapse" : "Expand"} ${node.name}`}
+      title={`${isExpanded ? "Collapse" : "Expand"} ${shownText(node.name)}`}
     >
       <Icon size={14} aria-hidden="true" />
     </span>
@@ -77,7 +77,7 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
       <span
         className={isSelected ? "path-checkbox checked" : "path-checkbox"}
         aria-hidden="true"
-        title={invalidMark === null ? `Select ${node.relativePath}` : tooltip}
+        title={invalidMark === null ? `Select ${node.relativePath}` : undefined}
       />
       <span className="tree-node-main" title={tooltip}>
         <NodeIcon
@@ -88,7 +88,7 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
         />
         <span className="node-name">{shownText(node.name)}</span>
         {invalidMark !== null && (
-          <span className="invalid-name-mark" aria-hidden="true">
+          <span className="invalid-name-mark" role="img" aria-label={invalidMark}>
             <TriangleAlert size={13} aria-hidden="true" />
           </span>
         )}

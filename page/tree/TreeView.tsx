@@ -4,6 +4,7 @@
 import { useCallback, useMemo, type MouseEvent, type ReactNode } from "react";
 import type { MenuAnchor, ProjectNode } from "../shared/types";
 import { isFirstClick } from "./clickCount";
+import { invalidNameMark } from "./invalidNames";
 import type { KeyRow } from "./listKeys";
 import { Spacer } from "./Spacer";
 import { TreeRow } from "./TreeRow";
@@ -87,6 +88,14 @@ export function TreeView(props: TreeViewProps) {
     takesLostFocus: true,
     onCommand(command, row, element) {
       const { node } = row;
+      // A name that is not valid UTF-8 is shown, never ticked or previewed.
+      if (invalidNameMark(node) !== null && command.type !== "expand" && command.type !== "collapse") {
+        if (command.type === "menu") onOpenContextMenu(node, rowMenuAnchor(element, () => undefined));
+        else if (command.type === "activate" && node.isDirectory && node.readError === undefined) {
+          onToggleExpand(node.relativePath);
+        }
+        return;
+      }
       const canExpand = node.isDirectory && node.readError === undefined;
       const isExpanded = expandedPaths.has(node.relativePath);
       switch (command.type) {
@@ -128,18 +137,21 @@ export function TreeView(props: TreeViewProps) {
     if (!hit || !hit.part) return;
     const { node, part } = hit;
     const canExpand = node.isDirectory && node.readError === undefined;
+    const canTick = invalidNameMark(node) === null;
     if (part.contains("caret-button")) {
       if (canExpand) onToggleExpand(node.relativePath);
     } else if (part.contains("path-checkbox")) {
-      onToggleSelect(node);
+      if (canTick) onToggleSelect(node);
     } else if (isFirstClick(event)) {
       if (canExpand) onToggleExpand(node.relativePath);
-      else if (!node.isDirectory) onToggleSelect(node);
+      else if (!node.isDirectory && canTick) onToggleSelect(node);
     }
   };
   const onDoubleClick = (event: MouseEvent) => {
     const hit = hitOf(event);
-    if (hit?.part?.contains("tree-node-main") && !hit.node.isDirectory) onPreviewFile(hit.node);
+    if (hit?.part?.contains("tree-node-main") && !hit.node.isDirectory && invalidNameMark(hit.node) === null) {
+      onPreviewFile(hit.node);
+    }
   };
   const onContextMenu = (event: MouseEvent) => {
     const hit = hitOf(event);
