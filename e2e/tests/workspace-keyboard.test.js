@@ -1,0 +1,152 @@
+// The main job done with the keyboard alone, in the real window: open a project through Ctrl+O and
+// the folder picker, move to a nested file, tick it and a folder, copy (read back from the X
+// clipboard), preview with Enter, close with Escape, and check where the focus is at each step.
+// No pointer event reaches the page: a listener counts them, and the count must stay 0. The key
+// presses from the search box to a row and from a row to Copy Paths are counted and reported.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { Key } from "selenium-webdriver";
+import { removeTemp, withApp } from "../lib/app.js";
+import { makeProject } from "../lib/fixture.js";
+import { chooseInPicker, clipboardText, pageShows, workspaceMounted } from "../lib/workspace.js";
+
+const PROJECT = {
+  docs: { "guide.md": "# Guide\n" },
+  src: { lib: { "deep.ts": "export const deep = 1;\n" }, "app.ts": "" },
+  "README.md": "# Readme\n",
+};
+
+// Where the focus is, as a short record: the row's path and role, or the control's name.
+const FOCUS = `
+  const active = document.activeElement;
+  if (active === null || active === document.body) return { where: "body" };
+  const row = active.closest('[role="treeitem"], [role="option"]');
+  if (row) return { where: row.getAttribute("role"), path: (row.querySelector(".tree-node-main") ?? row).getAttribute("title"),
+    expanded: row.getAttribute("aria-expanded"), selected: row.getAttribute("aria-selected") };
+  if (active.closest(".code-preview-drawer")) return { where: "drawer" };
+  if (active.closest('[role="menu"]')) return { where: "menu", item: active.textContent };
+  if (active.closest('[role="dialog"]')) return { where: "dialog" };
+  return { where: active.tagName.toLowerCase(), name: active.getAttribute("aria-label") ?? active.textContent.trim() };
+`;
+
+// Records every pointer press, release, wheel turn and pointer click the page receives. (Moves are
+// left out: the X server reports the pointer crossing into the window as the picker closes. A
+// click made by a key has detail 0, and a menu opened by Shift+F10 arrives as a contextmenu
+// event, which is the key's, not a pointer's.)
+const COUNT_POINTER = `
+  window.__pointerEvents = [];
+  for (const type of ["pointerdown", "pointerup", "mousedown", "mouseup", "wheel", "click", "dblclick"]) {
+    window.addEventListener(type, (event) => {
+      if ((type === "click" || type === "dblclick") && event.detail === 0) return;
+      window.__pointerEvents.push(event.type);
+    }, true);
+  }
+`;
+
+const focusOf = (app) => app.script(FOCUS);
+const press = (app, ...keys) => app.driver.actions().sendKeys(...keys).perform();
+const chord = (app, modifiers, key) => {
+  let actions = app.driver.actions();
+  for (const modifier of modifiers) actions = actions.keyDown(modifier);
+  actions = actions.sendKeys(key);
+  for (const modifier of [...modifiers].reverse()) actions = actions.keyUp(modifier);
+  return actions.perform();
+};
+
+/** Waits until the focus is where `predicate` wants it; returns that focus record. */
+async function focusIs(app, what, predicate) {
+  const { poll } = await import("../lib/wait.js");
+  let last;
+  try {
+    return await poll(`the focus on ${what}`, async () => {
+      last = await focusOf(app);
+      return predicate(last) ? last : undefined;
+    });
+  } catch (error) {
+    error.message += `\nfocus: ${JSON.stringify(last)}`;
+    throw error;
+  }
+}
+
+/** Presses `key` until the focus is on what `predicate` accepts; returns the number of presses. */
+async function pressUntil(app, key, what, predicate, limit = 40) {
+  for (let presses = 1; presses <= limit; presses += 1) {
+    await press(app, key);
+    if (predicate(await focusOf(app))) return presses;
+  }
+  throw new Error(`${what} not reached in ${limit} presses; focus: ${JSON.stringify(await focusOf(app))}`);
+}
+
+const onRow = (path) => (focus) => focus.where === "treeitem" && focus.path === path;
+
+test("the main job by keyboard only", async (t) => {
+  const root = await makeProject(PROJECT);
+  t.after(() => removeTemp(root));
+
+  await withApp(t, async (app) => {
+    await workspaceMounted(app);
+    await app.script(COUNT_POINTER);
+
+    // Ctrl+O opens the picker; the picker itself takes the path by keys.
+    await chooseInPicker(app, () => chord(app, [Key.CONTROL], "o"), root);
+    let page = await pageShows(app, "the project", (s) => s.projectTooltip === root && s.list === "Project tree");
+    assert.deepEqual(page.rows, ["docs", "src", "README.md"]);
+    // The tree takes the focus that the picker left nowhere.
+    await focusIs(app, "the first row", onRow("docs"));
+
+    // To the nested file: type-ahead, open src, into it, open lib, into it; Space ticks.
+    await press(app, "s", Key.ARROW_RIGHT, Key.ARROW_RIGHT);
+    await focusIs(app, "src/lib", onRow("src/lib"));
+    await press(app, Key.ARROW_RIGHT, Key.ARROW_RIGHT);
+    await focusIs(app, "the nested file", onRow("src/lib/deep.ts"));
+    await press(app, Key.SPACE);
+    // Up to docs by Home, and tick the folder.
+    await press(app, Key.HOME, Key.SPACE);
+    page = await pageShows(app, "the file and the folder ticked", (s) => s.selection.length === 2);
+    assert.deepEqual(page.selection, ["src/lib/deep.ts", "docs"]);
+    assert.deepEqual(await focusOf(app), { where: "treeitem", path: "docs", expanded: "false", selected: "true" });
+
+    // From the row to Copy Paths by Tab, then Enter copies.
+    const toCopy = await pressUntil(app, Key.TAB, "Copy Paths", (f) => f.where === "button" && f.name === "Copy Paths");
+    t.diagnostic(`key presses from a tree row to Copy Paths: ${toCopy} (Tab)`);
+    await press(app, Key.ENTER);
+    await pageShows(app, "the copy", (s) => s.status === "Copied 2 paths");
+    assert.equal(await clipboardText(), ["Relevant project paths:", "- src/lib/deep.ts", "- docs"].join("\n"));
+
+    // Back to the tree: Ctrl+F to the search box, Down to the row the tree last had focused.
+    await chord(app, [Key.CONTROL], "f");
+    await focusIs(app, "the search box", (f) => f.where === "input");
+    const toRow = await pressUntil(app, Key.ARROW_DOWN, "a row", (f) => f.where === "treeitem");
+    t.diagnostic(`key presses from the search box to the tree's focused row: ${toRow} (Down)`);
+    await focusIs(app, "docs again", onRow("docs"));
+
+    // Enter on the nested file previews it (moving the focus into the drawer); Escape closes the
+    // drawer and gives the focus back to the file's row.
+    await press(app, "deep");
+    await focusIs(app, "the nested file", onRow("src/lib/deep.ts"));
+    await press(app, Key.ENTER);
+    await pageShows(app, "the preview", (s) => s.preview?.path === "src/lib/deep.ts");
+    await focusIs(app, "the drawer", (f) => f.where === "drawer");
+    await press(app, Key.ESCAPE);
+    await pageShows(app, "the drawer closed", (s) => s.preview === null);
+    await focusIs(app, "the file's row", onRow("src/lib/deep.ts"));
+
+    // The row's menu by Shift+F10: its first item holds the focus, Escape gives it back.
+    await chord(app, [Key.SHIFT], Key.F10);
+    await focusIs(app, "the menu", (f) => f.where === "menu" && f.item === "Copy relative path");
+    await press(app, Key.ESCAPE);
+    await pageShows(app, "the menu closed", (s) => s.menu === null);
+    await focusIs(app, "the file's row after the menu", onRow("src/lib/deep.ts"));
+
+    // The menu's Open file previews too; Escape then closes the drawer alone.
+    await chord(app, [Key.SHIFT], Key.F10);
+    await focusIs(app, "the menu again", (f) => f.where === "menu");
+    await press(app, Key.ARROW_DOWN, Key.ENTER);
+    await pageShows(app, "the preview from the menu", (s) => s.menu === null && s.preview?.path === "src/lib/deep.ts");
+    await focusIs(app, "the drawer", (f) => f.where === "drawer");
+    await press(app, Key.ESCAPE);
+    await focusIs(app, "the file's row after the drawer", onRow("src/lib/deep.ts"));
+
+    assert.deepEqual(await app.script("return window.__pointerEvents"), [], "no pointer event reached the page");
+  });
+});
