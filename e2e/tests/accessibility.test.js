@@ -1,14 +1,16 @@
 // Accessibility of the real window: axe-core (injected through WebDriver) finds no violation of
 // its default rules in any main state of the workspace, in both looks; every control the Tab key
-// reaches shows the focus ring with enough contrast.
+// reaches shows the focus ring with enough contrast; the desktop's accessibility tree gives each
+// tree row its name, level, expanded state and tick state.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
+import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
 import { removeTemp, withApp } from "../lib/app.js";
 import { makeProject } from "../lib/fixture.js";
-import { poll } from "../lib/wait.js";
+import { poll, run } from "../lib/wait.js";
 import {
   buttonText,
   click,
@@ -21,6 +23,7 @@ import {
   workspaceMounted,
 } from "../lib/workspace.js";
 
+const ACCESSIBLE_TREE = fileURLToPath(new URL("../lib/accessible_tree.py", import.meta.url));
 const axeSource = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
 // Runs axe on the whole document; answers the violations, each with the nodes it names.
@@ -180,5 +183,60 @@ test("no axe violations in the main states of the workspace, in both looks; the 
     await projectStates(app, root, "flat");
     await setAppearance(app, "glass");
     await projectStates(app, root, "glass");
+  });
+});
+
+// What a screen reader reads: the rows of the tree as AT-SPI, the desktop's accessibility
+// interface, gives them (read with pyatspi from the Debian package).
+async function accessibleRows(app) {
+  const out = await run("/usr/bin/python3", [ACCESSIBLE_TREE, String(app.pid), "tree item"], { timeout: 60_000 });
+  const answer = JSON.parse(out);
+  assert.ok(answer.application, "the application is on the accessibility bus");
+  return answer.found.map((item) => ({
+    name: item.name,
+    level: Number(item.attributes.level),
+    expanded: item.expandable ? item.expanded : null,
+    ticked: item.selected || item.checked,
+  }));
+}
+
+test("a screen reader hears every tree row's name, level, expanded state and tick state", async (t) => {
+  const root = await makeProject({
+    src: { "app.ts": "a\n", lib: { "deep.ts": "d\n" } },
+    docs: { "guide.md": "g\n" },
+    "README.md": "r\n",
+  });
+  t.after(() => removeTemp(root));
+  await withApp(t, async (app) => {
+    await workspaceMounted(app);
+    await openProject(app, root);
+    await click(app, row("src"));
+    await pageShows(app, "src open", (s) => s.rows.includes("src/lib"));
+    await click(app, row("src/lib"));
+    await pageShows(app, "src/lib open", (s) => s.rows.includes("src/lib/deep.ts"));
+    const tick = (path) => click(app, css(`.tree-row:has(.tree-node-main[title=${JSON.stringify(path)}]) .path-checkbox`));
+    await tick("src/app.ts");
+    await tick("docs");
+    await pageShows(app, "the ticks", (s) => s.selection.length === 2);
+
+    const expected = [
+      { name: "src", level: 1, expanded: true, ticked: false },
+      { name: "lib", level: 2, expanded: true, ticked: false },
+      { name: "deep.ts", level: 3, expanded: null, ticked: false },
+      { name: "app.ts", level: 2, expanded: null, ticked: true },
+      { name: "docs", level: 1, expanded: false, ticked: true },
+      { name: "README.md", level: 1, expanded: null, ticked: false },
+    ];
+    // The accessibility tree follows the page a moment later.
+    let heard;
+    await poll("the rows on the accessibility bus", async () => {
+      heard = await accessibleRows(app);
+      return heard.length === expected.length && heard.every((r, i) => r.name.startsWith(expected[i].name))
+        ? heard : undefined;
+    }, { timeout: 20_000 }).catch((error) => {
+      error.message += `\nheard: ${JSON.stringify(heard)}`;
+      throw error;
+    });
+    assert.deepEqual(heard.map((r, i) => ({ ...r, name: expected[i].name })), expected);
   });
 });
