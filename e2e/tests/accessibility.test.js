@@ -115,6 +115,7 @@ async function setAppearance(app, mode) {
 }
 
 const row = (path) => css(`.tree-node-main[title=${JSON.stringify(path)}]`);
+const tickBox = (path) => css(`.tree-row:has(.tree-node-main[title=${JSON.stringify(path)}]) .path-checkbox`);
 
 async function settingsStates(app, look) {
   await click(app, labelled("Open settings"));
@@ -174,8 +175,8 @@ test("no axe violations in the main states of the workspace, in both looks; the 
     await click(app, row("src"));
     await pageShows(app, "the open folder", (s) => s.rows.includes("src/app.ts"));
     // A saved group: the ticked files under a name.
-    await click(app, labelled("Select README.md"));
-    await click(app, labelled("Select src/app.ts"));
+    await click(app, tickBox("README.md"));
+    await click(app, tickBox("src/app.ts"));
     await typeInto(app, labelled("Path group name"), "Core");
     await click(app, labelled("Save selected paths as group"));
     await pageShows(app, "the saved group", (s) => s.groups.some((g) => g.startsWith("Core")));
@@ -214,17 +215,16 @@ test("a screen reader hears every tree row's name, level, expanded state and tic
     await pageShows(app, "src open", (s) => s.rows.includes("src/lib"));
     await click(app, row("src/lib"));
     await pageShows(app, "src/lib open", (s) => s.rows.includes("src/lib/deep.ts"));
-    const tick = (path) => click(app, css(`.tree-row:has(.tree-node-main[title=${JSON.stringify(path)}]) .path-checkbox`));
-    await tick("src/app.ts");
-    await tick("docs");
+    await click(app, tickBox("src/app.ts"));
+    await click(app, tickBox("docs"));
     await pageShows(app, "the ticks", (s) => s.selection.length === 2);
 
     const expected = [
+      { name: "docs", level: 1, expanded: false, ticked: true },
       { name: "src", level: 1, expanded: true, ticked: false },
       { name: "lib", level: 2, expanded: true, ticked: false },
       { name: "deep.ts", level: 3, expanded: null, ticked: false },
       { name: "app.ts", level: 2, expanded: null, ticked: true },
-      { name: "docs", level: 1, expanded: false, ticked: true },
       { name: "README.md", level: 1, expanded: null, ticked: false },
     ];
     // The accessibility tree follows the page a moment later.
