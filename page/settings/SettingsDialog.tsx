@@ -62,8 +62,10 @@ function useFocusTrap(dialogRef: RefObject<HTMLElement | null>, returnTo?: () =>
         return;
       }
       const active = document.activeElement;
-      const inside = active instanceof HTMLElement && dialog.contains(active) && active !== dialog;
-      if (event.shiftKey && (!inside || active === first)) {
+      // From the dialog itself Tab goes on by itself to its first control: a move the browser
+      // makes keeps the focus ring, where a move by script after a pointer press may not show it.
+      const inside = active instanceof HTMLElement && dialog.contains(active);
+      if (event.shiftKey && (!inside || active === first || active === dialog)) {
         event.preventDefault();
         last.focus();
       } else if (!event.shiftKey && (!inside || active === last)) {
