@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +143,25 @@ std::string as_unprivileged_user(const std::function<std::string()>& step) {
         throw std::runtime_error("the unprivileged child failed, status " + std::to_string(status));
     }
     return answer;
+}
+
+LinkSwapper::LinkSwapper(const std::string& root) {
+    const std::string d = root + "/d";
+    const std::string swap = root + "/swap";
+    pid_ = fork();
+    if (pid_ < 0) fail("fork");
+    if (pid_ == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+            setresuid(kNobody, kNobody, kNobody) != 0) {
+            _exit(3);
+        }
+        for (;;) syscall(SYS_renameat2, AT_FDCWD, d.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+    }
+}
+
+LinkSwapper::~LinkSwapper() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace tessarel::project::testing

@@ -42,4 +42,18 @@ std::vector<std::string> outline(const ProjectTree& tree);
 // otherwise, and returns the text it answered.
 std::string as_unprivileged_user(const std::function<std::string()>& step);
 
+// A child process, running as the user nobody, that exchanges the folder `root`/d with the link
+// `root`/swap as fast as it can until this object goes away: the race a path-following open
+// loses. Needs root.
+class LinkSwapper {
+  public:
+    explicit LinkSwapper(const std::string& root);
+    ~LinkSwapper();
+    LinkSwapper(const LinkSwapper&) = delete;
+    LinkSwapper& operator=(const LinkSwapper&) = delete;
+
+  private:
+    int pid_;
+};
+
 }  // namespace tessarel::project::testing

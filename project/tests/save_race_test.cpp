@@ -23,6 +23,7 @@
 #include <latch>
 #include <random>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,17 +148,7 @@ TEST(Beneath, ASwappedFolderNeverLeadsOutOfTheProject) {
     }
     ASSERT_EQ(lchown(place.path("proj/swap").c_str(), kNobody, kNobody), 0);
 
-    const pid_t swapper = fork();
-    ASSERT_GE(swapper, 0);
-    if (swapper == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-            setresuid(kNobody, kNobody, kNobody) != 0) {
-            _exit(3);
-        }
-        const std::string d = root + "/d";
-        const std::string swap = root + "/swap";
-        for (;;) syscall(SYS_renameat2, AT_FDCWD, d.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
-    }
+    std::optional<testing::LinkSwapper> swapper(std::in_place, root);
 
     const int total = rounds(300);
     int escapes = 0;
@@ -171,8 +162,7 @@ TEST(Beneath, ASwappedFolderNeverLeadsOutOfTheProject) {
         const std::string version = target ? target->version : "none";
         if (save_file_text(root, "d/target.txt", "inside target", version)) ++saves_inside;
     }
-    kill(swapper, SIGKILL);
-    waitpid(swapper, nullptr, 0);
+    swapper.reset();
 
     struct stat target {};
     ASSERT_EQ(stat(place.path("outside/target.txt").c_str(), &target), 0);

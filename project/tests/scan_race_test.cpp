@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,17 +75,7 @@ TEST(ScanBeneath, ASwappedFolderNeverListsNamesFromOutside) {
     }
     ASSERT_EQ(lchown(place.path("proj/swap").c_str(), kNobody, kNobody), 0);
 
-    const pid_t swapper = fork();
-    ASSERT_GE(swapper, 0);
-    if (swapper == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-            setresuid(kNobody, kNobody, kNobody) != 0) {
-            _exit(3);
-        }
-        const std::string d = root + "/d";
-        const std::string swap = root + "/swap";
-        for (;;) syscall(SYS_renameat2, AT_FDCWD, d.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
-    }
+    std::optional<testing::LinkSwapper> swapper(std::in_place, root);
 
     const NothingKeptOpen nothing_kept_open;
     const int total = rounds(2000);
@@ -105,9 +96,7 @@ TEST(ScanBeneath, ASwappedFolderNeverListsNamesFromOutside) {
             ++inside_listed;
         }
     }
-    kill(swapper, SIGKILL);
-    int status = 0;
-    waitpid(swapper, &status, 0);
+    swapper.reset();
     EXPECT_EQ(escapes, 0);
     EXPECT_EQ(failed, 0);
     EXPECT_GT(inside_listed, 0);
