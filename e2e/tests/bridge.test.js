@@ -144,13 +144,13 @@ test("the page can ask for the tree in the compact form, follow a scan and stop 
     assert.deepEqual(Object.keys(handle.ok ?? {}), ["$tessarelBytes"]);
     const words = await app.asyncScript(
       `const [url, done] = arguments;
-       fetch(url).then((r) => r.arrayBuffer()).then((b) => done([...new Uint32Array(b, 0, 10)]), (e) => done(String(e)));`,
+       fetch(url).then((r) => r.arrayBuffer()).then((b) => done([...new Uint32Array(b, 0, 11)]), (e) => done(String(e)));`,
       handle.ok.$tessarelBytes,
     );
     // Header (magic, version, 3 entries, the root's length), then name lengths in UTF-16 units
     // and child counts: src (1 entry), é😀.ts, b.txt.
-    assert.deepEqual(words.slice(0, 4), [0x54525354, 1, 3, root.length]);
-    assert.deepEqual(words.slice(6, 10), [3, 6, 5, 1]);
+    assert.deepEqual(words.slice(0, 4), [0x54525354, 2, 3, root.length]);
+    assert.deepEqual(words.slice(7, 11), [3, 6, 5, 1]);
 
     assert.deepEqual(await app.invoke("read_scan_progress", { scanId: "s1" }), { ok: null });
     assert.deepEqual(await app.invoke("cancel_scan", { scanId: "s1" }), { ok: null });

@@ -15,7 +15,7 @@ const MARK = "This name is not valid UTF-8";
 const ABOVE = "A folder above has a name that is not valid UTF-8";
 const REAL = "bad\uFFFD.txt";
 const row = (title) => css(`.tree-node-main[title=${JSON.stringify(title)}]`);
-const nth = (title, n) => By.xpath(`(//button[@class="tree-node-main"][@title=${JSON.stringify(title)}])[${n}]`);
+const nth = (title, n) => By.xpath(`(//*[@class="tree-node-main"][@title=${JSON.stringify(title)}])[${n}]`);
 const bytesIn = (root, ...names) => Buffer.concat([Buffer.from(root), ...names.flatMap((n) => [Buffer.from("/"), Buffer.from(n)])]);
 
 test("names that are not valid UTF-8 get rows of their own that never act on another file", async (t) => {
@@ -36,7 +36,8 @@ test("names that are not valid UTF-8 get rows of their own that never act on ano
     assert.equal(page.rows[4], "ok.txt");
     const names = await app.script(`return [...document.querySelectorAll(".tree-row .node-name")].map((n) => n.textContent);`);
     assert.deepEqual(names.slice(1, 4), [REAL, REAL, REAL]);
-    const disabled = await app.script(`return [...document.querySelectorAll(".tree-row")].map((r) => r.querySelector(".path-checkbox").disabled);`);
+    // A tick box that cannot be ticked offers no "Select <path>" to the pointer.
+    const disabled = await app.script(`return [...document.querySelectorAll(".tree-row")].map((r) => !r.querySelector(".path-checkbox").hasAttribute("title"));`);
     assert.deepEqual(disabled, page.rows.map((r) => r !== REAL && r !== "ok.txt"));
 
     // The folder opens; its valid child is marked as well, since no path text reaches it.
