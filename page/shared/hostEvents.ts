@@ -32,13 +32,22 @@ export type HostEvent =
   /** The project folder itself was deleted or moved away; watching has ended. */
   | { readonly type: "projectGone"; readonly root: string };
 
-function isListedNode(value: unknown): value is HostListedNode {
+/** The fields every node the host sends has: its name, both paths and whether it is a folder. */
+export function hasNodeFields(
+  value: unknown,
+): value is Record<string, unknown> & { name: string; absolutePath: string; relativePath: string; isDirectory: boolean } {
   return (
     isRecord(value) &&
     typeof value.name === "string" &&
     typeof value.absolutePath === "string" &&
     typeof value.relativePath === "string" &&
-    typeof value.isDirectory === "boolean" &&
+    typeof value.isDirectory === "boolean"
+  );
+}
+
+function isListedNode(value: unknown): value is HostListedNode {
+  return (
+    hasNodeFields(value) &&
     (value.readError === undefined || (value.isDirectory && typeof value.readError === "string")) &&
     (value.children === undefined || (value.isDirectory && Array.isArray(value.children)))
   );

@@ -1,6 +1,7 @@
 // The four host commands the page uses, each checking the shape of its answer. A failure
 // rejects with the host's message text, or with a description of the unexpected answer.
 import { invoke } from "../shared/host";
+import { hasNodeFields } from "../shared/hostEvents";
 import { isRecord } from "../shared/storage";
 import type { IgnoreRules } from "../settings/appSettings";
 import type { FilePreview, ProjectNode } from "../shared/types";
@@ -8,11 +9,7 @@ import { decodeCompactTree } from "./compactTree";
 
 function isProjectNode(value: unknown): value is ProjectNode {
   return (
-    isRecord(value) &&
-    typeof value.name === "string" &&
-    typeof value.absolutePath === "string" &&
-    typeof value.relativePath === "string" &&
-    typeof value.isDirectory === "boolean" &&
+    hasNodeFields(value) &&
     (value.isDirectory ? Array.isArray(value.children) : value.children === undefined)
   );
 }
