@@ -131,7 +131,9 @@ test("the preview drawer shows, edits and saves files, and guards unsaved edits"
       await click(app, labelled("Return to preview"));
       await drawerShows(app, "leaving refused", (d) => d.status === "Save or revert changes first.");
       await click(app, labelled("Revert changes"));
-      const shown = await drawerShows(app, "reverted", (d) => d.status === "Editing" && d.editor !== null && d.notices.length === 0);
+      // The file is read again first: until its answer comes, the editor may still show the old text.
+      const reread = (d) => d.editor?.lines[0] === "changed elsewhere, longer than before";
+      const shown = await drawerShows(app, "reverted", (d) => d.status === "Editing" && reread(d) && d.notices.length === 0);
       assert.deepEqual(shown.editor.lines, ["changed elsewhere, longer than before", ""]);
       await click(app, labelled("Collapse preview"));
       await drawerShows(app, "the drawer gone", (d) => d === null);
