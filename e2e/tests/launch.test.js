@@ -144,3 +144,42 @@ test("a launch that arrives while the window is closing opens a window of its ow
     assert.deepEqual(await within("the later window's process to end", laterEnded, 15_000), { code: 0, signal: null });
   }, { start: spawnApp });
 });
+
+test("a launch that arrives while the first is still starting ends in one window showing its folder", async (t) => {
+  const work = await makeTemp("starting");
+  const dataDir = await makeTemp("data");
+  t.after(() => removeTemp(work));
+  t.after(() => removeTemp(dataDir));
+  const folder = await makeProject(work, "late");
+  const launches = [];
+  t.after(() => launches.forEach((launch) => launch.kill("SIGKILL")));
+  const start = (args) => {
+    const launch = spawn(executable(), [`--data-dir=${dataDir}`, ...args], { stdio: ["ignore", "ignore", "pipe"] });
+    launch.errors = "";
+    launch.stderr.on("data", (chunk) => (launch.errors += chunk));
+    launches.push(launch);
+    return launch;
+  };
+  // The second starts at once: the first has at most begun to register, and has no window yet.
+  start([]);
+  start([folder]);
+
+  let seen = "nothing yet";
+  let twoWindows = null;
+  const survivor = await poll("one process left, showing the later launch's folder", async () => {
+    const running = launches.filter((launch) => launch.exitCode === null && launch.signalCode === null);
+    const windows = (await Promise.all(running.map((launch) => visibleWindows(launch.pid)))).flat();
+    const names = await Promise.all(windows.map(windowName));
+    seen = `${running.length} running, windows: ${JSON.stringify(names)}`;
+    if (windows.length > 1) twoWindows ??= seen;
+    return running.length === 1 && names[0] === "late \u2014 Tessarel" ? running[0] : undefined;
+  }, { timeout: 60_000 }).catch((error) =>
+    assert.fail(`${error.message}; ${seen}; ${launches.map((launch) => launch.errors).join(" | ")}`));
+  assert.equal(twoWindows, null, "never two windows");
+
+  const other = launches.find((launch) => launch !== survivor);
+  assert.deepEqual(await within("the handing launch to end", exited(other), 15_000), { code: 0, signal: null });
+  const ended = exited(survivor);
+  survivor.kill("SIGTERM");
+  assert.deepEqual(await within("the window's process to end", ended, 15_000), { code: 0, signal: null });
+});
