@@ -140,6 +140,13 @@ export function collectTreePaths(tree: Tree): Set<string> {
   return paths;
 }
 
+/** How well a node matches, best first: its whole name, its name's start, inside its name, its folders only. */
+const MatchRank = { ExactName: 0, NamePrefix: 1, InName: 2, InFolders: 3 } as const;
+type MatchRank = (typeof MatchRank)[keyof typeof MatchRank];
+const RANK_COUNT = 4;
+/** Paths longer than this rank as this long; no real path is. */
+const LONGEST_RANKED_PATH = 4095;
+
 // Search text derived once per tree list, so that a search per keystroke scans one string. Each
 // node in pre-order owns one segment: its lower-cased relative path, then its lower-cased name
 // when that is not already the path's ending, each closed by NUL, which no file name holds. A
@@ -149,6 +156,10 @@ interface SearchIndex {
   readonly nodes: readonly ProjectNode[];
   /** Where each node's segment begins in text. */
   readonly starts: Int32Array;
+  /** Where each node's lower-cased name begins in text; it ends at the NUL that closes the segment. */
+  readonly nameStarts: Int32Array;
+  /** Each node's relative path length as the ranking counts it. */
+  readonly pathLengths: Uint16Array;
   readonly text: string;
 }
 
@@ -161,6 +172,8 @@ interface PendingIndex {
   readonly nodes: ProjectNode[];
   readonly pieces: string[];
   readonly starts: number[];
+  readonly nameStarts: number[];
+  readonly pathLengths: number[];
   offset: number;
 }
 
@@ -172,20 +185,23 @@ const NODES_PER_CHECK = 512;
 function startIndex(tree: Tree): PendingIndex {
   const stack: ProjectNode[] = [];
   for (let i = tree.length - 1; i >= 0; i -= 1) stack.push(tree[i] as ProjectNode);
-  return { stack, nodes: [], pieces: [], starts: [], offset: 0 };
+  return { stack, nodes: [], pieces: [], starts: [], nameStarts: [], pathLengths: [], offset: 0 };
 }
 
 /** Derives the segments of up to limit more nodes in pre-order; true when the walk is done. */
 function advanceIndex(pending: PendingIndex, limit: number): boolean {
-  const { stack, nodes, pieces, starts } = pending;
+  const { stack, nodes, pieces, starts, nameStarts, pathLengths } = pending;
   for (let count = 0; count < limit; count += 1) {
     const node = stack.pop();
     if (!node) return true;
     const path = node.relativePath.toLowerCase();
     const name = node.name.toLowerCase();
-    const segment = path.endsWith(name) ? path + SEPARATOR : path + SEPARATOR + name + SEPARATOR;
+    const nameIsPathEnd = path.endsWith(name);
+    const segment = nameIsPathEnd ? path + SEPARATOR : path + SEPARATOR + name + SEPARATOR;
     nodes.push(node);
     starts.push(pending.offset);
+    nameStarts.push(pending.offset + (nameIsPathEnd ? path.length - name.length : path.length + 1));
+    pathLengths.push(Math.min(node.relativePath.length, LONGEST_RANKED_PATH));
     pieces.push(segment);
     pending.offset += segment.length;
     const children = node.children;
@@ -195,8 +211,14 @@ function advanceIndex(pending: PendingIndex, limit: number): boolean {
 }
 
 function finishIndex(tree: Tree, pending: PendingIndex): SearchIndex {
-  const { nodes, pieces, starts } = pending;
-  const index = { nodes, starts: Int32Array.from(starts), text: pieces.join("") };
+  const { nodes, pieces, starts, nameStarts, pathLengths } = pending;
+  const index = {
+    nodes,
+    starts: Int32Array.from(starts),
+    nameStarts: Int32Array.from(nameStarts),
+    pathLengths: Uint16Array.from(pathLengths),
+    text: pieces.join(""),
+  };
   pendingIndexes.delete(tree);
   searchIndexes.set(tree, index);
   return index;
@@ -254,40 +276,16 @@ function segmentAt(starts: Int32Array, offset: number, from: number): number {
   return low;
 }
 
-// Indices of the matching nodes of the search under way, then their ranks; a list of the final
-// length is then filled from them, which a long result list needs far less time for than growing one.
+// Indices of the matching nodes of the search under way, then their sort keys, the counts per key
+// and the sorted indices: kept from one search to the next, so that a keystroke allocates only
+// its result list, which is filled at its final length.
 let matchScratch = new Int32Array(0);
 let keyScratch = new Int32Array(0);
+let sortedScratch = new Int32Array(0);
+const bucketScratch = new Int32Array(RANK_COUNT * (LONGEST_RANKED_PATH + 1) + 1);
 
 function matches(node: ProjectNode, needle: string): boolean {
   return node.name.toLowerCase().includes(needle) || node.relativePath.toLowerCase().includes(needle);
-}
-
-/** How well a node matches, best first: its whole name, its name's start, inside its name, its folders only. */
-const MatchRank = { ExactName: 0, NamePrefix: 1, InName: 2, InFolders: 3 } as const;
-type MatchRank = (typeof MatchRank)[keyof typeof MatchRank];
-const RANK_COUNT = 4;
-/** Paths longer than this rank as this long; no real path is. */
-const LONGEST_RANKED_PATH = 4095;
-
-/** The rank of a match of `needle` in one segment of the search text, read where it lies: no copy is made. */
-function rankInSegment(text: string, start: number, end: number, needle: string): MatchRank {
-  const firstBreak = text.indexOf(SEPARATOR, start);
-  let nameStart: number;
-  let nameEnd: number;
-  if (firstBreak === end - 1) {
-    nameStart = text.lastIndexOf("/", firstBreak - 1) + 1;
-    if (nameStart < start) nameStart = start;
-    nameEnd = firstBreak;
-  } else {
-    nameStart = firstBreak + 1;
-    nameEnd = end - 1;
-  }
-  if (!text.startsWith(needle, nameStart)) {
-    const at = text.indexOf(needle, nameStart);
-    return at !== -1 && at + needle.length <= nameEnd ? MatchRank.InName : MatchRank.InFolders;
-  }
-  return nameEnd - nameStart === needle.length ? MatchRank.ExactName : MatchRank.NamePrefix;
 }
 
 /** The rank of a node's match of an already lower-cased query, for nodes matched without the search text. */
@@ -300,16 +298,19 @@ function rankOfNode(node: ProjectNode, needle: string): MatchRank {
 
 /**
  * Orders `count` matches (node indices in `order`, their sort keys in `keys`) by key, ties in their
- * pre-order: a counting sort, so a query that matches most of a large tree stays linear.
+ * pre-order: a counting sort, so a query that matches most of a large tree stays linear. The
+ * answer is a scratch list, valid until the next sort.
  */
 function sortByKey(order: Int32Array, keys: Int32Array, count: number): Int32Array {
-  const buckets = new Int32Array(RANK_COUNT * (LONGEST_RANKED_PATH + 1) + 1);
+  const buckets = bucketScratch;
+  buckets.fill(0);
   for (let i = 0; i < count; i += 1) {
     const bucket = (keys[i] as number) + 1;
     buckets[bucket] = (buckets[bucket] as number) + 1;
   }
   for (let i = 1; i < buckets.length; i += 1) buckets[i] = (buckets[i] as number) + (buckets[i - 1] as number);
-  const sorted = new Int32Array(count);
+  if (sortedScratch.length < count) sortedScratch = new Int32Array(order.length);
+  const sorted = sortedScratch;
   for (let i = 0; i < count; i += 1) {
     const key = keys[i] as number;
     const place = buckets[key] as number;
@@ -331,28 +332,39 @@ const sortKey = (rank: MatchRank, pathLength: number): number =>
 export function searchTree(tree: Tree, query: string): ProjectNode[] {
   const needle = query.trim().toLowerCase();
   if (needle === "") return [];
-  const { nodes, starts, text } = searchIndexOf(tree);
+  const { nodes, starts, nameStarts, pathLengths, text } = searchIndexOf(tree);
   if (needle.includes(SEPARATOR)) {
     const found = nodes.filter((node) => matches(node, needle));
     const order = Int32Array.from(found.keys());
     const keys = Int32Array.from(found, (node) => sortKey(rankOfNode(node, needle), node.relativePath.length));
-    return Array.from(sortByKey(order, keys, found.length), (i) => found[i] as ProjectNode);
+    return Array.from(sortByKey(order, keys, found.length).subarray(0, found.length), (i) => found[i] as ProjectNode);
   }
   if (matchScratch.length < nodes.length) {
     matchScratch = new Int32Array(nodes.length);
     keyScratch = new Int32Array(nodes.length);
   }
+  const last = nodes.length - 1;
+  const length = needle.length;
   let count = 0;
   let index = 0;
+  // Each step takes the first match in one node's segment and ranks it where it lies: a match at
+  // or after the name's start is the name's first; one before it (in the folders) leads to one
+  // more look from the name's start, whose answer, when it lies past the segment, is already the
+  // next segment's first match.
   for (let at = text.indexOf(needle); at !== -1; ) {
     index = segmentAt(starts, at, index);
-    const start = starts[index] as number;
-    const end = index + 1 < starts.length ? (starts[index + 1] as number) : text.length;
+    const end = index < last ? (starts[index + 1] as number) : text.length;
+    const nameStart = nameStarts[index] as number;
+    const inName = at < nameStart ? text.indexOf(needle, nameStart) : at;
+    let rank: MatchRank;
+    if (inName === -1 || inName >= end) rank = MatchRank.InFolders;
+    else if (inName !== nameStart) rank = MatchRank.InName;
+    else rank = end - 1 - nameStart === length ? MatchRank.ExactName : MatchRank.NamePrefix;
     matchScratch[count] = index;
-    keyScratch[count] = sortKey(rankInSegment(text, start, end, needle), (nodes[index] as ProjectNode).relativePath.length);
+    keyScratch[count] = rank * (LONGEST_RANKED_PATH + 1) + (pathLengths[index] as number);
     count += 1;
-    if (index + 1 >= starts.length) break;
-    at = text.indexOf(needle, end);
+    if (rank === MatchRank.InFolders) at = inName;
+    else at = index < last ? text.indexOf(needle, end) : -1;
   }
   const sorted = sortByKey(matchScratch, keyScratch, count);
   const results = new Array<ProjectNode>(count);
