@@ -120,11 +120,10 @@ test("the main job by keyboard only", async (t) => {
     t.diagnostic(`key presses from the search box to the tree's focused row: ${toRow} (Down)`);
     await focusIs(app, "docs again", onRow("docs"));
 
-    // Enter on the nested file previews it (moving the focus into the drawer); Escape closes the
-    // drawer and gives the focus back to the file's row.
-    // (By arrows: type-ahead on a row reached from the search box by Down does not move the focus
-    // yet; that is a known fault, to be mended in the list's focus handling.)
-    await press(app, Key.ARROW_DOWN, Key.ARROW_DOWN, Key.ARROW_DOWN);
+    // Type-ahead to the nested file (the "s" typed at the start is no part of this prefix, however
+    // soon after it these letters come). Enter previews it (moving the focus into the drawer);
+    // Escape closes the drawer and gives the focus back to the file's row.
+    await press(app, "deep");
     await focusIs(app, "the nested file", onRow("src/lib/deep.ts"));
     await press(app, Key.ENTER);
     await pageShows(app, "the preview", (s) => s.preview?.path === "src/lib/deep.ts");

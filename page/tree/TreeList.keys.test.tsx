@@ -104,6 +104,26 @@ describe("the tree's keys", () => {
     expect(focusedName()).toBe("README.md");
   });
 
+  it("starts a new type-ahead prefix after any other key and when the focus comes back to the tree", async () => {
+    // The clock stands still: every letter falls within the prefix's time.
+    vi.spyOn(Date, "now").mockReturnValue(5000);
+    renderTree();
+    await userEvent.click(screen.getByLabelText("before"));
+    await userEvent.tab();
+    await userEvent.keyboard("l{ArrowUp}r");
+    expect(focusedName()).toBe("README.md");
+    // Out of the tree and back by Tab, then back from a box outside as the search box does it.
+    await userEvent.tab({ shift: true });
+    await userEvent.tab();
+    await userEvent.keyboard("d");
+    expect(focusedName()).toBe("docs");
+    await userEvent.click(screen.getByLabelText("before"));
+    act(() => void focusListRow());
+    expect(focusedName()).toBe("docs");
+    await userEvent.keyboard("s");
+    expect(focusedName()).toBe("src");
+  });
+
   it("hands a focus the tree itself gets (a click beside the rows) to its focused row", () => {
     renderTree();
     act(() => screen.getByRole("tree").focus());

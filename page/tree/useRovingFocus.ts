@@ -158,6 +158,8 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
     const command = listKeyCommand(event, context, options.keyRowOf !== undefined);
     if (command === null) return;
     event.preventDefault();
+    // Letters typed before another key or before the focus left the list start no prefix with later ones.
+    if (command.type !== "typeAhead") typeAhead.current = emptyTypeAhead;
     if (command.type === "focus") {
       moveTo(command.index);
     } else if (command.type === "typeAhead") {
@@ -173,8 +175,10 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
   };
 
   /** A row took the focus (a click, the Tab key): it becomes the focused row. */
-  const onFocus = (event: { target: EventTarget }) => {
+  const onFocus = (event: { target: EventTarget; relatedTarget?: EventTarget | null }) => {
     const target = event.target as HTMLElement;
+    const from = event.relatedTarget;
+    if (!(from instanceof Node && containerRef.current?.contains(from))) typeAhead.current = emptyTypeAhead;
     // The list itself took the focus (a click beside the rows): hand it to the focused row.
     if (target === containerRef.current) {
       setFocusRequest((count) => count + 1);
