@@ -3,7 +3,8 @@
 // - one new file at the top level: from the file's creation to the first frame that shows its
 //   row (the tree is scrolled to its end beforehand, where the new name sorts);
 // - a burst of 10,000 new files in a new folder: the tree updates that reach the page and the
-//   longest gap between animation frames while the burst is written and listed.
+//   longest gap between animation frames while the burst is written and listed, beside the
+//   longest gap in 4 s with nothing changing (what the machine's load allows).
 import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
@@ -87,6 +88,11 @@ try {
     (await app.script(`return !!document.querySelector('.tree-node-main[title="zzzz-live-burst"]')`)) || undefined,
   { timeout: 60_000 });
   await new Promise((resolve) => setTimeout(resolve, 3000)); // let any late update of the folder pass
+  // The floor this machine allows: the longest gap between frames with nothing changing.
+  await live(app, "startFrames()");
+  await new Promise((resolve) => setTimeout(resolve, 4000));
+  const quiet = await live(app, "stopFrames()");
+  console.log(`nothing changing for 4 s: longest gap between frames ${quiet.toFixed(0)} ms`);
   const before = await live(app, "updates");
   await live(app, "startFrames()");
   const start = performance.now();

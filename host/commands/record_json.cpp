@@ -119,6 +119,62 @@ std::string project_tree_json(const project::ProjectTree& tree, std::string_view
     return json;
 }
 
+namespace {
+
+// One folder listed again, in the compact form of live updates: the entries depth-first (a
+// folder before its entries), their names joined by "/" (which no name holds) in one string, and
+// for each entry a count: -1 for a file, -2 for a folder that was not entered (the receiver keeps
+// what it has), else the number of the folder's entries that follow. Paths are left to the
+// receiver, which knows the listed folder's. Unreadable folders: [entry index, reason] pairs.
+void put_listing(std::string& json, const project::ProjectTree& listing) {
+    struct Frame {
+        std::uint32_t folder;
+        std::uint32_t next;
+    };
+    std::string counts;
+    std::string read_errors;
+    std::uint32_t index = 0;
+    json += R"(,"names":")";
+    std::vector<Frame> frames{{0, 0}};
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        const project::TreeFolder& folder = listing.folders[frame.folder];
+        if (frame.next == folder.entries.size()) {
+            frames.pop_back();
+            continue;
+        }
+        const project::TreeEntry& entry = folder.entries[frame.next++];
+        if (index != 0) {
+            json += '/';
+            counts += ',';
+        }
+        append_json_name(json, folder.name_of(entry));
+        if (!entry.is_directory()) {
+            counts += "-1";
+        } else {
+            const project::TreeFolder& sub = listing.folders[entry.folder];
+            if (!sub.read_error.empty()) {
+                if (!read_errors.empty()) read_errors += ',';
+                read_errors += '[' + std::to_string(index) + ',' + json_string(sub.read_error) + ']';
+            }
+            if (sub.listed) {
+                counts += std::to_string(sub.entries.size());
+                frames.push_back({entry.folder, 0});
+            } else {
+                counts += "-2";
+            }
+        }
+        ++index;
+    }
+    json += R"(","counts":[)";
+    json += counts;
+    json += R"(],"readErrors":[)";
+    json += read_errors;
+    json += ']';
+}
+
+}  // namespace
+
 std::string tree_change_json(std::string_view root, const project::TreeChange& change) {
     std::string json = R"({"type":"treeChanged","root":)";
     json += json_string(root);
@@ -127,8 +183,7 @@ std::string tree_change_json(std::string_view root, const project::TreeChange& c
         if (&update != change.folders.data()) json += ',';
         json += R"({"relativePath":)";
         json += json_name_string(update.relative_path);
-        json += R"(,"nodes":)";
-        json += project_tree_json(update.listing, update.relative_path);
+        put_listing(json, update.listing);
         json += '}';
     }
     json += R"(],"modified":[)";

@@ -20,7 +20,10 @@ std::string project_tree_json(const project::ProjectTree& tree,
                               std::string_view relative_folder = {});
 
 // The host event for a settled change: {"type":"treeChanged","root","listings":[{"relativePath",
-// "nodes"}],"modified":[...],"manyModified"}.
+// "names","counts","readErrors"}],"modified":[...],"manyModified"}. Each listing is compact: its
+// entries depth-first, the names joined by "/" in one string, a count for each entry (-1 a file,
+// -2 a folder not entered, else how many of the folder's entries follow), and [entry index,
+// reason] for the folders that could not be read. A burst of 10,000 new files is about 100 KB.
 std::string tree_change_json(std::string_view root, const project::TreeChange& change);
 
 // The host event that says watching stopped: {"type":"liveUpdatesStopped","root"}.

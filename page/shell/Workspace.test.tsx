@@ -546,7 +546,7 @@ describe("following the disk", () => {
     hostEvent({
       type: "treeChanged",
       root: "/p",
-      listings: [{ relativePath: "src", nodes: [file("src/app.ts"), file("src/live.ts")] }],
+      listings: [{ relativePath: "src", names: "app.ts/live.ts", counts: [-1, -1], readErrors: [] }],
       modified: [],
       manyModified: false,
     });
@@ -555,8 +555,8 @@ describe("following the disk", () => {
     expect(treeItem("README.md")).toHaveAttribute("aria-selected", "true");
 
     // Malformed events and events for another project change nothing.
-    hostEvent({ type: "treeChanged", root: "/p", listings: [{ relativePath: "src", nodes: [{ name: 1 }] }], modified: [], manyModified: false });
-    hostEvent({ type: "treeChanged", root: "/q", listings: [{ relativePath: "", nodes: [] }], modified: [], manyModified: false });
+    hostEvent({ type: "treeChanged", root: "/p", listings: [{ relativePath: "src", names: "gone.ts", counts: [7], readErrors: [] }], modified: [], manyModified: false });
+    hostEvent({ type: "treeChanged", root: "/q", listings: [{ relativePath: "", names: "", counts: [], readErrors: [] }], modified: [], manyModified: false });
     expect(screen.getByTitle("Select src/live.ts")).toBeInTheDocument();
 
     hostEvent({ type: "liveUpdatesStopped", root: "/p" });

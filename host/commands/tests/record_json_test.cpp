@@ -71,10 +71,38 @@ TEST(ProjectTreeJson, NamesThatAreNotUtf8KeepTheirBytesAsLoneSurrogates) {
     change.folders[0].listing.folders[0] = folder_of({{"x\x80", kNoFolder}});
     change.modified = {"d\xE9/x\x80"};
     EXPECT_EQ(tree_change_json("/p", change),
-              R"({"type":"treeChanged","root":"/p","listings":[{"relativePath":"d\udce9","nodes":)"
-              R"([{"name":"x\udc80","absolutePath":"/p/d\udce9/x\udc80","relativePath":)"
-              R"("d\udce9/x\udc80","isDirectory":false}]}],"modified":["d\udce9/x\udc80"],)"
+              R"({"type":"treeChanged","root":"/p","listings":[{"relativePath":"d\udce9",)"
+              R"("names":"x\udc80","counts":[-1],"readErrors":[]}],"modified":["d\udce9/x\udc80"],)"
               R"("manyModified":false})");
+}
+
+TEST(TreeChangeJson, ListingsAreCompactDepthFirstWithFoldersNotEnteredAndUnreadable) {
+    // src holds: lib/ (listed: a.c, deep/ (listed, empty)), old/ (not entered), x"y.txt,
+    // locked/ (could not be read); a second, empty listing for the root.
+    ProjectTree listing;
+    listing.root_path = "/p";
+    listing.folders.push_back(
+        folder_of({{"lib", 1}, {"old", 3}, {"x\"y.txt", kNoFolder}, {"locked", 4}}));
+    listing.folders.push_back(folder_of({{"a.c", kNoFolder}, {"deep", 2}}));
+    listing.folders.push_back(folder_of({}));
+    listing.folders.push_back(folder_of({}));
+    listing.folders.back().listed = false;
+    listing.folders.push_back(folder_of({}));
+    listing.folders.back().read_error = "Permission denied";
+    ProjectTree empty;
+    empty.root_path = "/p";
+    empty.folders.push_back(folder_of({}));
+
+    project::TreeChange change;
+    change.folders.push_back({"", std::move(empty)});
+    change.folders.push_back({"src", std::move(listing)});
+    change.many_modified = true;
+    EXPECT_EQ(tree_change_json("/p", change),
+              R"({"type":"treeChanged","root":"/p","listings":[)"
+              R"({"relativePath":"","names":"","counts":[],"readErrors":[]},)"
+              R"({"relativePath":"src","names":"lib/a.c/deep/old/x\"y.txt/locked",)"
+              R"("counts":[2,-1,0,-2,-1,0],"readErrors":[[5,"Permission denied"]]}],)"
+              R"("modified":[],"manyModified":true})");
 }
 
 TEST(ProjectTreeJson, EmptyProjectAndRootWithoutTrailingSeparator) {
