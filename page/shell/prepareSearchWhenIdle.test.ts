@@ -43,7 +43,7 @@ describe("prepareSearchWhenIdle", () => {
     ["timeouts", false],
   ])("derives the search text over several %s and leaves results unchanged", (_, withIdle) => {
     const tree = generateTree(5000);
-    const expected = searchTree([...tree], "button");
+    const expected = [...searchTree([...tree], "button")];
     const { scheduler, runOne, pending } = manualScheduler(withIdle);
     prepareSearchWhenIdle(tree, scheduler);
     expect(isSearchPrepared(tree)).toBe(false);
@@ -52,7 +52,7 @@ describe("prepareSearchWhenIdle", () => {
     expect(tasks).toBeGreaterThan(1);
     expect(pending()).toBe(0);
     expect(isSearchPrepared(tree)).toBe(true);
-    expect(searchTree(tree, "button")).toEqual(expected);
+    expect([...searchTree(tree, "button")]).toEqual(expected);
   });
 
   it("stops scheduling once cancelled", () => {

@@ -540,7 +540,7 @@ describe("the derived view", () => {
     );
     const view = derive(state);
     expect(view.shownNodes).toEqual(SRC.children);
-    expect(view.searchResults.map((node) => node.relativePath)).toEqual(["src/components/Menu.tsx"]);
+    expect(Array.from(view.searchResults, (node) => node.relativePath)).toEqual(["src/components/Menu.tsx"]);
     expect(view.pathGroupResults).toEqual([{ group: GROUP, matchingPathCount: 1, missingPathCount: 1 }]);
     expect(view.availableScopes).toEqual([{ label: "src", relativePath: "src" }]);
     expect(derive(apply(state, { type: "hiddenToggled" })).pathGroupResults[0]?.missingPathCount).toBe(0);

@@ -11,6 +11,7 @@ import {
   toggleInSet,
   toggleSelection,
   toSelectedPath,
+  type SearchResults,
 } from "../tree/treeOps";
 import { appendSelected, selectionIndexOf } from "../tree/selectionIndex";
 import { addScopes, removeScope, scopesFromSelection, type BrowsingScope } from "../tree/scopes";
@@ -307,7 +308,7 @@ export interface WorkspaceView {
   readonly availableScopes: readonly BrowsingScope[];
   readonly activeScopeNode: ProjectNode | null;
   readonly shownNodes: readonly ProjectNode[];
-  readonly searchResults: readonly ProjectNode[];
+  readonly searchResults: SearchResults;
   readonly pathGroupResults: readonly PathGroupMatch[];
   readonly selectedFolderScopes: readonly BrowsingScope[];
   readonly header: WorkspaceHeader;

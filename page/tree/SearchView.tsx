@@ -2,6 +2,7 @@
 // path groups and the matching nodes. Only the node rows in view are built, and the focused one
 // wherever it is; the rows are kept from one query to the next.
 import { useMemo, useRef, type MouseEvent } from "react";
+import { concatRows, rowAt, type RowList } from "../shared/rowList";
 import type { MenuAnchor, ProjectNode } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { isFirstClick } from "./clickCount";
@@ -19,7 +20,7 @@ const RESULT_ROW_HEIGHT = 30;
 export interface SearchViewProps {
   /** The search box's text, for marking what matched in each row. */
   query: string;
-  searchResults: readonly ProjectNode[];
+  searchResults: RowList<ProjectNode>;
   pathGroupResults: readonly PathGroupMatch[];
   /** Answers whether a relative path is ticked. */
   selectedSet: { has(relativePath: string): boolean };
@@ -48,8 +49,8 @@ export function SearchView(props: SearchViewProps) {
     props.viewportMemory,
   );
   const listRef = useRef<HTMLElement | null>(null);
-  const items = useMemo<readonly ResultItem[]>(
-    () => (pathGroupResults.length === 0 ? searchResults : [...pathGroupResults, ...searchResults]),
+  const items = useMemo(
+    () => concatRows<ResultItem>(pathGroupResults, searchResults),
     [pathGroupResults, searchResults],
   );
   const groupCount = pathGroupResults.length;
@@ -91,7 +92,7 @@ export function SearchView(props: SearchViewProps) {
 
   const itemOf = (event: MouseEvent) => {
     const element = (event.target as Element).closest<HTMLElement>("[data-index]");
-    return element ? items[Number(element.dataset.index)] : undefined;
+    return element ? rowAt(items, Number(element.dataset.index)) : undefined;
   };
   const onClick = (event: MouseEvent) => {
     const item = itemOf(event);
@@ -117,7 +118,7 @@ export function SearchView(props: SearchViewProps) {
     isActive: index === roving.activeIndex,
   });
   const nodeRow = (resultIndex: number) => {
-    const node = searchResults[resultIndex] as ProjectNode;
+    const node = rowAt(searchResults, resultIndex) as ProjectNode;
     const index = groupCount + resultIndex;
     return (
       <NodeResultRow

@@ -1,6 +1,7 @@
 // The tree panel's list: the scanning message, the invitation to open a project, the search view
 // or the project tree, whichever the workspace's state calls for.
 import { useMemo, useState } from "react";
+import type { RowList } from "../shared/rowList";
 import type { MenuAnchor, ProjectNode, SelectedPath } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { ScanStatus } from "./ScanStatus";
@@ -11,7 +12,7 @@ import { createViewportMemory } from "./useViewportMetrics";
 
 export interface TreeListProps {
   nodes: readonly ProjectNode[];
-  searchResults: readonly ProjectNode[];
+  searchResults: RowList<ProjectNode>;
   pathGroupResults: readonly PathGroupMatch[];
   hasProject: boolean;
   canOpenProject: boolean;

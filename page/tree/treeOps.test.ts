@@ -32,6 +32,8 @@ const tree: ProjectNode[] = [
 ];
 
 const paths = (nodes: readonly ProjectNode[]) => nodes.map((node) => node.relativePath);
+/** The search's matches as a list, best first. */
+const search = (nodes: readonly ProjectNode[], query: string) => [...searchTree(nodes, query)];
 
 describe("isHiddenPath", () => {
   it.each([
@@ -158,12 +160,12 @@ describe("searchTree", () => {
     ["env", [".env", "config.env.local"]],
     ["nothing-like-this", []],
   ])("%j finds %j", (query, expected) => {
-    expect(paths(searchTree(tree, query))).toEqual(expected);
+    expect(paths(search(tree, query))).toEqual(expected);
   });
 
   it("matches by name even when the relative path does not hold it", () => {
     const odd: ProjectNode = { ...file("x/y"), name: "Special" };
-    expect(searchTree([odd], "special")).toEqual([odd]);
+    expect(search([odd], "special")).toEqual([odd]);
   });
 
   it("ranks an exact name, then a name's start, then inside a name, then folders only; shorter paths first", () => {
@@ -178,7 +180,7 @@ describe("searchTree", () => {
       file("MAINTAINERS"),
       file("maintainers.old"),
     ];
-    expect(paths(searchTree(nodes, "Maintainers"))).toEqual([
+    expect(paths(search(nodes, "Maintainers"))).toEqual([
       "MAINTAINERS",
       "tools/maintainers",
       "maintainers.old",
@@ -207,42 +209,46 @@ describe("searchTree", () => {
       const expected = everyNode
         .filter((node) => node.name.toLowerCase().includes(q) || node.relativePath.toLowerCase().includes(q))
         .sort((a, b) => rank(a) - rank(b) || a.relativePath.length - b.relativePath.length);
-      expect(searchTree(large, query)).toEqual(expected);
+      expect(search(large, query)).toEqual(expected);
     }
   });
 
   it("never matches across two neighbouring nodes", () => {
-    expect(searchTree([file("xa"), file("bx")], "ab")).toEqual([]);
-    expect(searchTree([file("xa"), file("bx")], "a\0b")).toEqual([]);
+    expect(search([file("xa"), file("bx")], "ab")).toEqual([]);
+    expect(search([file("xa"), file("bx")], "a\0b")).toEqual([]);
   });
 
   it("finds a node whose name holds a NUL", () => {
     const odd: ProjectNode = { ...file("x/y"), name: "A\0B" };
-    expect(searchTree([file("a"), odd], "a\0b")).toEqual([odd]);
+    expect(search([file("a"), odd], "a\0b")).toEqual([odd]);
   });
 
   it("lower-cases with the full mapping on both sides", () => {
     const nodes = [file("İstanbul.txt"), file("STRASSE.md"), file("Ωmega")];
-    expect(paths(searchTree(nodes, "i̇stanbul"))).toEqual(["İstanbul.txt"]);
-    expect(paths(searchTree(nodes, "ωMEGA"))).toEqual(["Ωmega"]);
+    expect(paths(search(nodes, "i̇stanbul"))).toEqual(["İstanbul.txt"]);
+    expect(paths(search(nodes, "ωMEGA"))).toEqual(["Ωmega"]);
   });
 
   it("searches only what the filtered tree shows", () => {
     const filtered = filterHidden(tree, false);
-    expect(searchTree(filtered, "github")).toEqual([]);
-    expect(searchTree(filtered, "cache")).toEqual([]);
+    expect(search(filtered, "github")).toEqual([]);
+    expect(search(filtered, "cache")).toEqual([]);
   });
 
-  it("returns the tree's own nodes, each once", () => {
+  it("returns the tree's own nodes, each once, read by place in the order they are listed", () => {
     const results = searchTree(tree, "s");
-    expect(new Set(results).size).toBe(results.length);
-    expect(results[0]).toBe(findNode(tree, "src"));
+    const listed = [...results];
+    expect(listed.length).toBe(results.length);
+    expect(new Set(listed).size).toBe(results.length);
+    expect(Array.from({ length: results.length }, (_, i) => results.rowAt(i))).toEqual(listed);
+    expect(results.rowAt(0)).toBe(findNode(tree, "src"));
+    expect([results.rowAt(-1), results.rowAt(results.length)]).toEqual([undefined, undefined]);
   });
 
   it("sees a new tree list, not an older one's names", () => {
     const first = [file("alpha")];
-    expect(paths(searchTree(first, "alpha"))).toEqual(["alpha"]);
-    expect(paths(searchTree([file("beta")], "alpha"))).toEqual([]);
+    expect(paths(search(first, "alpha"))).toEqual(["alpha"]);
+    expect(paths(search([file("beta")], "alpha"))).toEqual([]);
   });
 });
 
@@ -271,28 +277,28 @@ describe("prepareSearch", () => {
 
   it("derives the search text in slices, resuming where it paused, and then changes no result", () => {
     const large = generateTree(5000);
-    const expected = queries.map((query) => searchTree([...large], query));
+    const expected = queries.map((query) => search([...large], query));
     let calls = 1;
     while (!prepareSearch(large, pausingAfter(0))) calls += 1;
     expect(calls).toBeGreaterThan(5);
     expect(isSearchPrepared(large)).toBe(true);
     expect(prepareSearch(large, pausingAfter(0))).toBe(true);
-    expect(queries.map((query) => searchTree(large, query))).toEqual(expected);
+    expect(queries.map((query) => search(large, query))).toEqual(expected);
   });
 
   it("lets a search complete a derivation left half done, with the same results", () => {
     const large = generateTree(5000);
-    const expected = queries.map((query) => searchTree([...large], query));
+    const expected = queries.map((query) => search([...large], query));
     expect(prepareSearch(large, pausingAfter(2))).toBe(false);
     expect(isSearchPrepared(large)).toBe(false);
-    expect(queries.map((query) => searchTree(large, query))).toEqual(expected);
+    expect(queries.map((query) => search(large, query))).toEqual(expected);
     expect(isSearchPrepared(large)).toBe(true);
   });
 
   it("is complete at once for an empty or small tree list", () => {
     expect(prepareSearch([], pausingAfter(0))).toBe(true);
     expect(prepareSearch(tree, pausingAfter(0))).toBe(true);
-    expect(paths(searchTree(tree, "MENU"))).toEqual(["src/components/Menu.html"]);
+    expect(paths(search(tree, "MENU"))).toEqual(["src/components/Menu.html"]);
   });
 });
 

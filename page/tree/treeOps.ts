@@ -1,5 +1,6 @@
 // Pure operations on the scanned project tree: hidden filter, lookup, path set, search, and the
 // set and selection toggles. Trees are immutable values: nothing here changes its inputs.
+import type { IndexedRows } from "../shared/rowList";
 import type { ProjectNode, SelectedPath } from "../shared/types";
 import { appendSelected, removeSelected, selectionIndexOf } from "./selectionIndex";
 
@@ -276,12 +277,10 @@ function segmentAt(starts: Int32Array, offset: number, from: number): number {
   return low;
 }
 
-// Indices of the matching nodes of the search under way, then their sort keys, the counts per key
-// and the sorted indices: kept from one search to the next, so that a keystroke allocates only
-// its result list, which is filled at its final length.
+// Indices of the matching nodes of the search under way, their sort keys and the counts per key:
+// kept from one search to the next, so that a keystroke allocates only the sorted indices.
 let matchScratch = new Int32Array(0);
 let keyScratch = new Int32Array(0);
-let sortedScratch = new Int32Array(0);
 const bucketScratch = new Int32Array(RANK_COUNT * (LONGEST_RANKED_PATH + 1) + 1);
 
 function matches(node: ProjectNode, needle: string): boolean {
@@ -298,8 +297,7 @@ function rankOfNode(node: ProjectNode, needle: string): MatchRank {
 
 /**
  * Orders `count` matches (node indices in `order`, their sort keys in `keys`) by key, ties in their
- * pre-order: a counting sort, so a query that matches most of a large tree stays linear. The
- * answer is a scratch list, valid until the next sort.
+ * pre-order: a counting sort, so a query that matches most of a large tree stays linear.
  */
 function sortByKey(order: Int32Array, keys: Int32Array, count: number): Int32Array {
   const buckets = bucketScratch;
@@ -309,8 +307,7 @@ function sortByKey(order: Int32Array, keys: Int32Array, count: number): Int32Arr
     buckets[bucket] = (buckets[bucket] as number) + 1;
   }
   for (let i = 1; i < buckets.length; i += 1) buckets[i] = (buckets[i] as number) + (buckets[i - 1] as number);
-  if (sortedScratch.length < count) sortedScratch = new Int32Array(order.length);
-  const sorted = sortedScratch;
+  const sorted = new Int32Array(count);
   for (let i = 0; i < count; i += 1) {
     const key = keys[i] as number;
     const place = buckets[key] as number;
@@ -324,20 +321,46 @@ const sortKey = (rank: MatchRank, pathLength: number): number =>
   rank * (LONGEST_RANKED_PATH + 1) + Math.min(pathLength, LONGEST_RANKED_PATH);
 
 /**
+ * The matches of one search, best first, read by place: a node is looked up only when a row asks
+ * for it, so that a query matching most of a large tree builds no list of them all.
+ */
+export class SearchResults implements IndexedRows<ProjectNode> {
+  static readonly none = new SearchResults([], new Int32Array(0));
+
+  constructor(
+    private readonly nodes: readonly ProjectNode[],
+    private readonly order: Int32Array,
+  ) {}
+
+  get length(): number {
+    return this.order.length;
+  }
+
+  rowAt(index: number): ProjectNode | undefined {
+    const at = this.order[index];
+    return at === undefined ? undefined : this.nodes[at];
+  }
+
+  *[Symbol.iterator](): IterableIterator<ProjectNode> {
+    for (const at of this.order) yield this.nodes[at] as ProjectNode;
+  }
+}
+
+/**
  * Every node at all depths whose lower-cased name or relative path contains the trimmed,
  * lower-cased query, best first: an exact name, then a name that starts with the query, then a
  * name that holds it, then a match in the folder part of the path only; within each, shorter
  * paths first, then pre-order. A blank query finds nothing.
  */
-export function searchTree(tree: Tree, query: string): ProjectNode[] {
+export function searchTree(tree: Tree, query: string): SearchResults {
   const needle = query.trim().toLowerCase();
-  if (needle === "") return [];
+  if (needle === "") return SearchResults.none;
   const { nodes, starts, nameStarts, pathLengths, text } = searchIndexOf(tree);
   if (needle.includes(SEPARATOR)) {
     const found = nodes.filter((node) => matches(node, needle));
     const order = Int32Array.from(found.keys());
     const keys = Int32Array.from(found, (node) => sortKey(rankOfNode(node, needle), node.relativePath.length));
-    return Array.from(sortByKey(order, keys, found.length).subarray(0, found.length), (i) => found[i] as ProjectNode);
+    return new SearchResults(found, sortByKey(order, keys, found.length));
   }
   if (matchScratch.length < nodes.length) {
     matchScratch = new Int32Array(nodes.length);
@@ -366,10 +389,7 @@ export function searchTree(tree: Tree, query: string): ProjectNode[] {
     if (rank === MatchRank.InFolders) at = inName;
     else at = index < last ? text.indexOf(needle, end) : -1;
   }
-  const sorted = sortByKey(matchScratch, keyScratch, count);
-  const results = new Array<ProjectNode>(count);
-  for (let i = 0; i < count; i += 1) results[i] = nodes[sorted[i] as number] as ProjectNode;
-  return results;
+  return new SearchResults(nodes, sortByKey(matchScratch, keyScratch, count));
 }
 
 /**

@@ -3,6 +3,7 @@
 // added or removed around it; when it goes away the focus moves to the nearest sensible row.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type RefObject } from "react";
 import { isFocusLost } from "../shared/focusReturn";
+import { findRowIndex, rowAt, type RowList } from "../shared/rowList";
 import { registerListFocus } from "../shared/listFocus";
 import {
   emptyTypeAhead,
@@ -21,13 +22,13 @@ export interface ActiveRow {
 }
 
 export interface RovingOptions<T> {
-  readonly items: readonly T[];
+  readonly items: RowList<T>;
   keyOf(item: T): string;
   nameOf(item: T): string;
   /** The tree's view of a row; absent for a flat list. */
   keyRowOf?(item: T, index: number): KeyRow;
   /** The index to focus when the focused row is gone; by default the row now in its place. */
-  nearest?(items: readonly T[], gone: ActiveRow): number;
+  nearest?(items: RowList<T>, gone: ActiveRow): number;
   readonly pageRows: number;
   readonly containerRef: RefObject<HTMLElement | null>;
   /** Runs a command other than a move, for the row at command.index. */
@@ -44,17 +45,17 @@ const clampIndex = (index: number, count: number) => Math.max(0, Math.min(count 
 
 /** The index of the focused row in items: found where it was, searched for after a change, or its replacement. */
 export function resolveActive<T>(
-  items: readonly T[],
+  items: RowList<T>,
   active: ActiveRow,
   keyOf: (item: T) => string,
-  nearest?: (items: readonly T[], gone: ActiveRow) => number,
+  nearest?: (items: RowList<T>, gone: ActiveRow) => number,
 ): number {
   const count = items.length;
   if (count === 0) return -1;
   if (active.key === null) return clampIndex(active.index, count);
-  const there = items[active.index];
+  const there = rowAt(items, active.index);
   if (there !== undefined && keyOf(there) === active.key) return active.index;
-  const found = items.findIndex((item) => keyOf(item) === active.key);
+  const found = findRowIndex(items, (item) => keyOf(item) === active.key);
   if (found >= 0) return found;
   return clampIndex(nearest ? nearest(items, active) : active.index, count);
 }
@@ -81,12 +82,12 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
   const focusedElement = useRef<HTMLElement | null>(null);
 
   const activeIndex = useMemo(() => resolveActive(items, active, keyOf, nearest), [items, active, keyOf, nearest]);
-  const activeItem = activeIndex >= 0 ? items[activeIndex] : undefined;
+  const activeItem = activeIndex >= 0 ? rowAt(items, activeIndex) : undefined;
   const activeKey = activeItem === undefined ? null : keyOf(activeItem);
 
   const moveTo = useCallback(
     (index: number) => {
-      const item = items[index];
+      const item = rowAt(items, index);
       if (item === undefined) return;
       setActive({ key: keyOf(item), index });
       setFocusRequest((count) => count + 1);
@@ -138,7 +139,7 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
     return registerListFocus((relativePath) => {
       const { items: rows, keyOf: key, moveTo: move, activeIndex: current } = latest.current;
       if (rows.length === 0) return false;
-      const found = relativePath === null ? -1 : rows.findIndex((item) => key(item) === relativePath);
+      const found = relativePath === null ? -1 : findRowIndex(rows, (item) => key(item) === relativePath);
       requestedFrom.current = document.activeElement;
       move(found >= 0 ? found : Math.max(0, current));
       return true;
@@ -153,7 +154,7 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
       active: activeIndex,
       pageRows: options.pageRows,
       rowAt: (index: number) =>
-        options.keyRowOf?.(items[index] as T, index) ?? { isDirectory: false, canExpand: false, isExpanded: false, parent: -1 },
+        options.keyRowOf?.(rowAt(items, index) as T, index) ?? { isDirectory: false, canExpand: false, isExpanded: false, parent: -1 },
     };
     const command = listKeyCommand(event, context, options.keyRowOf !== undefined);
     if (command === null) return;
@@ -165,11 +166,11 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
     } else if (command.type === "typeAhead") {
       typeAhead.current = typeAheadAfter(typeAhead.current, command.text, options.now?.() ?? Date.now());
       const target = typeAheadTarget(typeAhead.current.text, items.length, activeIndex, (index) =>
-        options.nameOf(items[index] as T),
+        options.nameOf(rowAt(items, index) as T),
       );
       if (target >= 0) moveTo(target);
     } else {
-      const item = items[command.index];
+      const item = rowAt(items, command.index);
       if (item !== undefined) options.onCommand(command, item, rowElement(containerRef.current, command.index));
     }
   };
@@ -185,7 +186,7 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
       return;
     }
     const index = target.dataset?.index === undefined ? -1 : Number(target.dataset.index);
-    const item = items[index];
+    const item = rowAt(items, index);
     if (item === undefined) return;
     focusedElement.current = target;
     const key = keyOf(item);
