@@ -190,27 +190,35 @@ describe("searchTree", () => {
     ]);
   });
 
-  it("finds exactly what a plain walk over every node finds, ranked, in a large tree", () => {
+  it("finds exactly what a plain walk over every node finds, ranked, in a large tree and in a folder's list", () => {
     const large = generateTree(5000);
-    const everyNode: ProjectNode[] = [];
-    const visit = (nodes: readonly ProjectNode[]) => {
-      for (const node of nodes) {
-        everyNode.push(node);
-        visit(node.children ?? []);
+    // A folder two levels down, searched as a scope is: its paths begin with folders the list does not hold.
+    const scopeList = large[0]?.children?.find((node) => node.children?.length)?.children ?? [];
+    expect(scopeList[0]?.relativePath.split("/").length).toBe(3);
+    const folderWord = scopeList[0]?.relativePath.split("-")[0] as string;
+    const everyNode = (nodes: readonly ProjectNode[]): ProjectNode[] =>
+      nodes.flatMap((node) => [node, ...everyNode(node.children ?? [])]);
+    for (const list of [large, scopeList]) {
+      for (const query of ["e", "Button", "src/", "-4", ".ts", "/.", "z", "schema-4999", "nothing", folderWord, "-0/"]) {
+        const q = query.toLowerCase();
+        const rank = (node: ProjectNode) => {
+          const name = node.name.toLowerCase();
+          return name === q ? 0 : name.startsWith(q) ? 1 : name.includes(q) ? 2 : 3;
+        };
+        const expected = everyNode(list)
+          .filter((node) => node.name.toLowerCase().includes(q) || node.relativePath.toLowerCase().includes(q))
+          .sort((a, b) => rank(a) - rank(b) || a.relativePath.length - b.relativePath.length);
+        expect(search(list, query)).toEqual(expected);
       }
-    };
-    visit(large);
-    for (const query of ["e", "Button", "src/", "-4", ".ts", "/.", "z", "schema-4999", "nothing"]) {
-      const q = query.toLowerCase();
-      const rank = (node: ProjectNode) => {
-        const name = node.name.toLowerCase();
-        return name === q ? 0 : name.startsWith(q) ? 1 : name.includes(q) ? 2 : 3;
-      };
-      const expected = everyNode
-        .filter((node) => node.name.toLowerCase().includes(q) || node.relativePath.toLowerCase().includes(q))
-        .sort((a, b) => rank(a) - rank(b) || a.relativePath.length - b.relativePath.length);
-      expect(search(large, query)).toEqual(expected);
     }
+  });
+
+  it("finds by path a list whose paths do not follow its names, as by a list whose do", () => {
+    // The odd node's path holds "x", its name does not; the folder's child sits under another path.
+    const odd: ProjectNode = { ...file("x/y"), name: "Special" };
+    const stray: ProjectNode = { ...folder("box", [file("elsewhere/inner")]) };
+    expect(paths(search([odd, stray], "x"))).toEqual(["box", "x/y"]);
+    expect(paths(search([odd, stray], "elsewhere"))).toEqual(["elsewhere/inner"]);
   });
 
   it("never matches across two neighbouring nodes", () => {

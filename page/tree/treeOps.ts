@@ -153,6 +153,12 @@ const LONGEST_RANKED_PATH = 4095;
 // when that is not already the path's ending, each closed by NUL, which no file name holds. A
 // query without NUL therefore matches inside one segment only. Trees are never changed in place,
 // so a derived index cannot go stale.
+//
+// A query without a slash matches a path only inside one of its pieces: the node's own name, a
+// folder's name above it, or the part of a top node's path above the list (a scope's folders).
+// So when every path in the list is its folder's path, a slash and its name, such a query scans
+// only the names (a fifth of the paths' length) and the top nodes' leading parts, and a folder
+// that matches brings its whole subtree, which pre-order keeps in one run of nodes.
 interface SearchIndex {
   readonly nodes: readonly ProjectNode[];
   /** Where each node's segment begins in text. */
@@ -162,9 +168,23 @@ interface SearchIndex {
   /** Each node's relative path length as the ranking counts it. */
   readonly pathLengths: Uint16Array;
   readonly text: string;
+  /** Whether every path is its folder's path, a slash and its name, and each top node's ends with its name. */
+  readonly pathsFollowNames: boolean;
+  /** Each node's lower-cased name closed by NUL, in pre-order. */
+  readonly names: string;
+  /** Where each node's name begins in names. */
+  readonly nameOffsets: Int32Array;
+  /** The index after each node's subtree: its descendants are the nodes between. */
+  readonly subtreeEnds: Int32Array;
+  /** The lower-cased part above the list of each top node that has one, closed by NUL. */
+  readonly leads: string;
+  readonly leadOffsets: Int32Array;
+  /** The top node of each lead. */
+  readonly leadNodes: Int32Array;
 }
 
 const SEPARATOR = "\0";
+const SLASH = 0x2f;
 const searchIndexes = new WeakMap<Tree, SearchIndex>();
 
 /** An index derivation under way: the pre-order walk's pending nodes and what it has derived so far. */
@@ -175,6 +195,19 @@ interface PendingIndex {
   readonly starts: number[];
   readonly nameStarts: number[];
   readonly pathLengths: number[];
+  /** Each pending node's parent index, -1 for a top node; parallel to stack. */
+  readonly stackParents: number[];
+  readonly parents: number[];
+  /** The lower-cased paths, to compare each child's path with its folder's. */
+  readonly lowerPaths: string[];
+  readonly names: string[];
+  readonly nameOffsets: number[];
+  namesLength: number;
+  readonly leads: string[];
+  readonly leadOffsets: number[];
+  readonly leadNodes: number[];
+  leadsLength: number;
+  pathsFollowNames: boolean;
   offset: number;
 }
 
@@ -186,39 +219,98 @@ const NODES_PER_CHECK = 512;
 function startIndex(tree: Tree): PendingIndex {
   const stack: ProjectNode[] = [];
   for (let i = tree.length - 1; i >= 0; i -= 1) stack.push(tree[i] as ProjectNode);
-  return { stack, nodes: [], pieces: [], starts: [], nameStarts: [], pathLengths: [], offset: 0 };
+  return {
+    stack,
+    nodes: [],
+    pieces: [],
+    starts: [],
+    nameStarts: [],
+    pathLengths: [],
+    stackParents: stack.map(() => -1),
+    parents: [],
+    lowerPaths: [],
+    names: [],
+    nameOffsets: [],
+    namesLength: 0,
+    leads: [],
+    leadOffsets: [],
+    leadNodes: [],
+    leadsLength: 0,
+    pathsFollowNames: true,
+    offset: 0,
+  };
 }
 
 /** Derives the segments of up to limit more nodes in pre-order; true when the walk is done. */
 function advanceIndex(pending: PendingIndex, limit: number): boolean {
-  const { stack, nodes, pieces, starts, nameStarts, pathLengths } = pending;
+  const { stack, stackParents, nodes, pieces, starts, nameStarts, pathLengths, parents, lowerPaths } = pending;
   for (let count = 0; count < limit; count += 1) {
     const node = stack.pop();
     if (!node) return true;
+    const parent = stackParents.pop() as number;
     const path = node.relativePath.toLowerCase();
     const name = node.name.toLowerCase();
     const nameIsPathEnd = path.endsWith(name);
     const segment = nameIsPathEnd ? path + SEPARATOR : path + SEPARATOR + name + SEPARATOR;
+    const index = nodes.length;
     nodes.push(node);
     starts.push(pending.offset);
     nameStarts.push(pending.offset + (nameIsPathEnd ? path.length - name.length : path.length + 1));
     pathLengths.push(Math.min(node.relativePath.length, LONGEST_RANKED_PATH));
     pieces.push(segment);
     pending.offset += segment.length;
+    parents.push(parent);
+    lowerPaths.push(path);
+    pending.names.push(name, SEPARATOR);
+    pending.nameOffsets.push(pending.namesLength);
+    pending.namesLength += name.length + 1;
+    const lead = path.length - name.length;
+    const leadIsFolders = nameIsPathEnd && (lead === 0 || path.charCodeAt(lead - 1) === SLASH);
+    if (parent === -1) {
+      pending.pathsFollowNames &&= leadIsFolders;
+      if (leadIsFolders && lead > 0) {
+        pending.leads.push(path.slice(0, lead), SEPARATOR);
+        pending.leadOffsets.push(pending.leadsLength);
+        pending.leadNodes.push(index);
+        pending.leadsLength += lead + 1;
+      }
+    } else if (pending.pathsFollowNames) {
+      const folderPath = lowerPaths[parent] as string;
+      pending.pathsFollowNames = leadIsFolders && lead === folderPath.length + 1 && path.startsWith(folderPath);
+    }
     const children = node.children;
-    if (children) for (let i = children.length - 1; i >= 0; i -= 1) stack.push(children[i] as ProjectNode);
+    if (children) {
+      for (let i = children.length - 1; i >= 0; i -= 1) {
+        stack.push(children[i] as ProjectNode);
+        stackParents.push(index);
+      }
+    }
   }
   return stack.length === 0;
 }
 
 function finishIndex(tree: Tree, pending: PendingIndex): SearchIndex {
-  const { nodes, pieces, starts, nameStarts, pathLengths } = pending;
+  const { nodes, pieces, starts, nameStarts, pathLengths, parents } = pending;
+  const subtreeEnds = new Int32Array(nodes.length);
+  for (let i = nodes.length - 1; i >= 0; i -= 1) {
+    const end = Math.max(subtreeEnds[i] as number, i + 1);
+    subtreeEnds[i] = end;
+    const parent = parents[i] as number;
+    if (parent >= 0 && end > (subtreeEnds[parent] as number)) subtreeEnds[parent] = end;
+  }
   const index = {
     nodes,
     starts: Int32Array.from(starts),
     nameStarts: Int32Array.from(nameStarts),
     pathLengths: Uint16Array.from(pathLengths),
     text: pieces.join(""),
+    pathsFollowNames: pending.pathsFollowNames,
+    names: pending.names.join(""),
+    nameOffsets: Int32Array.from(pending.nameOffsets),
+    subtreeEnds,
+    leads: pending.leads.join(""),
+    leadOffsets: Int32Array.from(pending.leadOffsets),
+    leadNodes: Int32Array.from(pending.leadNodes),
   };
   pendingIndexes.delete(tree);
   searchIndexes.set(tree, index);
@@ -281,6 +373,8 @@ function segmentAt(starts: Int32Array, offset: number, from: number): number {
 // kept from one search to the next, so that a keystroke allocates only the sorted indices.
 let matchScratch = new Int32Array(0);
 let keyScratch = new Int32Array(0);
+/** The nodes whose own name matches, each as its index times the rank count plus its rank. */
+let nameMatchScratch = new Int32Array(0);
 const bucketScratch = new Int32Array(RANK_COUNT * (LONGEST_RANKED_PATH + 1) + 1);
 
 function matches(node: ProjectNode, needle: string): boolean {
@@ -347,6 +441,63 @@ export class SearchResults implements IndexedRows<ProjectNode> {
 }
 
 /**
+ * Finds the matches of a query without a slash or NUL in the names and the top nodes' leading
+ * parts, for a list whose paths follow its names; fills the match and key scratch lists in
+ * pre-order and answers their count.
+ */
+function matchNames(index: SearchIndex, needle: string): number {
+  const { names, nameOffsets, subtreeEnds, pathLengths, leads, leadOffsets, leadNodes } = index;
+  const nodeCount = nameOffsets.length;
+  const length = needle.length;
+  // The nodes whose own name matches, with the rank of the match, in pre-order.
+  let named = 0;
+  let node = 0;
+  for (let at = names.indexOf(needle); at !== -1; ) {
+    node = segmentAt(nameOffsets, at, node);
+    const start = nameOffsets[node] as number;
+    const end = node + 1 < nodeCount ? (nameOffsets[node + 1] as number) : names.length;
+    const rank =
+      at !== start ? MatchRank.InName : end - 1 - start === length ? MatchRank.ExactName : MatchRank.NamePrefix;
+    nameMatchScratch[named] = node * RANK_COUNT + rank;
+    named += 1;
+    at = node + 1 < nodeCount ? names.indexOf(needle, end) : -1;
+  }
+  // Then every node in pre-order that a matching name or lead covers: a folder's subtree is the run
+  // of nodes after it up to its subtree's end, so a run still open covers each node up to there.
+  let count = 0;
+  const take = (taken: number, rank: MatchRank) => {
+    matchScratch[count] = taken;
+    keyScratch[count] = rank * (LONGEST_RANKED_PATH + 1) + (pathLengths[taken] as number);
+    count += 1;
+  };
+  let nextName = 0;
+  let lead = 0;
+  let nextLead = leads === "" ? -1 : leads.indexOf(needle);
+  let cursor = 0;
+  let coveredUntil = 0;
+  while (nextName < named || nextLead !== -1) {
+    const nameNode = nextName < named ? ((nameMatchScratch[nextName] as number) / RANK_COUNT) | 0 : nodeCount;
+    if (nextLead !== -1) lead = segmentAt(leadOffsets, nextLead, lead);
+    const leadNode = nextLead !== -1 ? (leadNodes[lead] as number) : nodeCount;
+    const next = Math.min(nameNode, leadNode);
+    for (const stop = Math.min(next, coveredUntil); cursor < stop; cursor += 1) take(cursor, MatchRank.InFolders);
+    cursor = next;
+    if (leadNode === next) {
+      coveredUntil = Math.max(coveredUntil, subtreeEnds[next] as number);
+      nextLead = lead + 1 < leadOffsets.length ? leads.indexOf(needle, leadOffsets[lead + 1] as number) : -1;
+    }
+    if (nameNode === next) {
+      take(next, ((nameMatchScratch[nextName] as number) % RANK_COUNT) as MatchRank);
+      nextName += 1;
+      cursor = next + 1;
+      coveredUntil = Math.max(coveredUntil, subtreeEnds[next] as number);
+    }
+  }
+  for (; cursor < coveredUntil; cursor += 1) take(cursor, MatchRank.InFolders);
+  return count;
+}
+
+/**
  * Every node at all depths whose lower-cased name or relative path contains the trimmed,
  * lower-cased query, best first: an exact name, then a name that starts with the query, then a
  * name that holds it, then a match in the folder part of the path only; within each, shorter
@@ -355,7 +506,8 @@ export class SearchResults implements IndexedRows<ProjectNode> {
 export function searchTree(tree: Tree, query: string): SearchResults {
   const needle = query.trim().toLowerCase();
   if (needle === "") return SearchResults.none;
-  const { nodes, starts, nameStarts, pathLengths, text } = searchIndexOf(tree);
+  const index = searchIndexOf(tree);
+  const { nodes, starts, nameStarts, pathLengths, text } = index;
   if (needle.includes(SEPARATOR)) {
     const found = nodes.filter((node) => matches(node, needle));
     const order = Int32Array.from(found.keys());
@@ -365,29 +517,33 @@ export function searchTree(tree: Tree, query: string): SearchResults {
   if (matchScratch.length < nodes.length) {
     matchScratch = new Int32Array(nodes.length);
     keyScratch = new Int32Array(nodes.length);
+    nameMatchScratch = new Int32Array(nodes.length);
+  }
+  if (index.pathsFollowNames && !needle.includes("/")) {
+    return new SearchResults(nodes, sortByKey(matchScratch, keyScratch, matchNames(index, needle)));
   }
   const last = nodes.length - 1;
   const length = needle.length;
   let count = 0;
-  let index = 0;
+  let node = 0;
   // Each step takes the first match in one node's segment and ranks it where it lies: a match at
   // or after the name's start is the name's first; one before it (in the folders) leads to one
   // more look from the name's start, whose answer, when it lies past the segment, is already the
   // next segment's first match.
   for (let at = text.indexOf(needle); at !== -1; ) {
-    index = segmentAt(starts, at, index);
-    const end = index < last ? (starts[index + 1] as number) : text.length;
-    const nameStart = nameStarts[index] as number;
+    node = segmentAt(starts, at, node);
+    const end = node < last ? (starts[node + 1] as number) : text.length;
+    const nameStart = nameStarts[node] as number;
     const inName = at < nameStart ? text.indexOf(needle, nameStart) : at;
     let rank: MatchRank;
     if (inName === -1 || inName >= end) rank = MatchRank.InFolders;
     else if (inName !== nameStart) rank = MatchRank.InName;
     else rank = end - 1 - nameStart === length ? MatchRank.ExactName : MatchRank.NamePrefix;
-    matchScratch[count] = index;
-    keyScratch[count] = rank * (LONGEST_RANKED_PATH + 1) + (pathLengths[index] as number);
+    matchScratch[count] = node;
+    keyScratch[count] = rank * (LONGEST_RANKED_PATH + 1) + (pathLengths[node] as number);
     count += 1;
     if (rank === MatchRank.InFolders) at = inName;
-    else at = index < last ? text.indexOf(needle, end) : -1;
+    else at = node < last ? text.indexOf(needle, end) : -1;
   }
   return new SearchResults(nodes, sortByKey(matchScratch, keyScratch, count));
 }
