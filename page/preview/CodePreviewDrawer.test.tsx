@@ -8,11 +8,13 @@ import { CodePreviewDrawer, type CodePreviewDrawerProps } from "./CodePreviewDra
 // like the real one (line breaks as LF) and offers the save key as a button.
 const highlighting = vi.hoisted(() => ({
   calls: [] as { content: string; language: string; resolve: (html: string) => void; reject: (e: unknown) => void }[],
+  prepared: [] as string[],
 }));
 vi.mock("./highlightClient", async () => {
   const { splitMarkupLines } = await import("./markupLines");
   let runs = 0;
   return {
+    prepareHighlight: (language: string) => highlighting.prepared.push(language),
     highlight: (content: string, language: string) =>
       new Promise((resolve, reject) => {
         runs += 1;
@@ -93,6 +95,7 @@ async function edit(text: string) {
 
 beforeEach(() => {
   highlighting.calls = [];
+  highlighting.prepared = [];
   editors.made = 0;
   saves.writeFileText.mockReset();
   saves.readFilePreview.mockReset();
@@ -105,6 +108,13 @@ describe("CodePreviewDrawer", () => {
     expect(container).toBeEmptyDOMElement();
     escape();
     expect(props().onClose).not.toHaveBeenCalled();
+  });
+
+  it("readies the highlighter for the language of a file being read, unless it opens in the editor", () => {
+    const { rerender } = renderDrawer({ status: "loading", node });
+    rerender({ preview: ready() });
+    renderDrawer({ status: "loading", node: { ...node, relativePath: "b.py" } }, { openMode: "edit" });
+    expect(highlighting.prepared).toEqual(["typescript"]);
   });
 
   it("shows a loading and a failed file with only the width and collapse buttons", () => {

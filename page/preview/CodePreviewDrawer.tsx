@@ -5,7 +5,7 @@ import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
 import { Eye, FileCode, Maximize2, Minimize2, Pencil, RotateCcw, Save, X, type LucideIcon } from "lucide-react";
 import type { FilePreview, OpenMode, PreviewState } from "../shared/types";
 import { readFilePreview, writeFileText } from "../shell/projectCommands";
-import { highlight } from "./highlightClient";
+import { highlight, prepareHighlight } from "./highlightClient";
 import { HighlightedCode } from "./HighlightedCode";
 import type { ArrivingMarkup } from "./markupLines";
 import { PlainCode } from "./PlainCode";
@@ -150,6 +150,12 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   useEffect(() => {
     dirtyChange.current(isDirty);
   }, [isDirty]);
+
+  // While the file is read, the highlighter gets ready for its language.
+  const readingPath = preview?.status === "loading" && openMode !== "edit" ? preview.node.relativePath : null;
+  useEffect(() => {
+    if (readingPath !== null) prepareHighlight(languageForPath(readingPath));
+  }, [readingPath]);
 
   // The highlighted view follows the file record; until it arrives, or if it fails, the plain view shows.
   const [highlighted, setHighlighted] = useState<{ file: FilePreview; markup: ArrivingMarkup } | null>(null);

@@ -1,7 +1,7 @@
 // The way to the highlighter: answers matched to their requests, and the page's thread taking over
 // where no worker runs. The highlighter itself is a stand-in that names what it was asked.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { HighlightAnswer, HighlightRequest } from "./highlightClient";
+import type { HighlightAnswer, HighlightPreparation, HighlightRequest } from "./highlightClient";
 import type { ArrivingMarkup, MarkupLines } from "./markupLines";
 
 vi.mock("./highlighter", () => ({
@@ -18,14 +18,16 @@ const linesOf = (markup: Promise<ArrivingMarkup>) => markup.then((m) => ({ lines
 class FakeWorker {
   static made: FakeWorker[] = [];
   readonly posted: HighlightRequest[] = [];
+  readonly prepared: string[] = [];
   terminated = false;
   onmessage: ((event: { data: HighlightAnswer }) => void) | null = null;
   onerror: ((event: { preventDefault: () => void }) => void) | null = null;
   constructor() {
     FakeWorker.made.push(this);
   }
-  postMessage(request: HighlightRequest) {
-    this.posted.push(request);
+  postMessage(message: HighlightRequest | HighlightPreparation) {
+    if ("prepare" in message) this.prepared.push(message.prepare);
+    else this.posted.push(message);
   }
   terminate() {
     this.terminated = true;
@@ -93,6 +95,16 @@ describe("highlight", () => {
     expect(worker?.terminated).toBe(true);
     await expect(linesOf(highlight("b", "rust"))).resolves.toEqual({ lines: ["page thread, first 120: rust", "b"], complete: true });
     expect(FakeWorker.made).toHaveLength(1);
+  });
+
+  it("readies the worker for a language ahead of the file's text, the same worker then taking the request", async () => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const { highlight, prepareHighlight } = await freshClient();
+    prepareHighlight("typescript");
+    void highlight("a", "typescript");
+    expect(FakeWorker.made).toHaveLength(1);
+    expect(FakeWorker.made[0]?.prepared).toEqual(["typescript"]);
+    expect(FakeWorker.made[0]?.posted.map((request) => request.content)).toEqual(["a"]);
   });
 
   it("highlights on the page's thread, in the same runs, where there are no workers", async () => {

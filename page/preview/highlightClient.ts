@@ -13,6 +13,11 @@ export interface HighlightRequest {
   readonly firstLines: number;
 }
 
+/** Readies the highlighter for a file in the language whose text is still being read. */
+export interface HighlightPreparation {
+  readonly prepare: HighlightLanguage;
+}
+
 export type HighlightAnswer =
   | { readonly id: number; readonly part: MarkupLines }
   | { readonly id: number; readonly complete: true }
@@ -85,6 +90,17 @@ function startWorker(): Worker | null {
     giveUpWorker(started);
   };
   return started;
+}
+
+/**
+ * Starts the worker and has it make the highlighter and load the theme and the language's grammar, so that a
+ * file being read is coloured sooner once its text arrives. Where no worker runs nothing is done ahead: that
+ * work would hold up the page's thread.
+ */
+export function prepareHighlight(language: HighlightLanguage): void {
+  if (worker === undefined) worker = startWorker();
+  const preparation: HighlightPreparation = { prepare: language };
+  worker?.postMessage(preparation);
 }
 
 /** The last markup made: the drawer asks again for the same file when it leaves the editor. */

@@ -1,12 +1,12 @@
 // The highlighter's own thread: tokenizing a large file takes seconds, which on the page's thread
 // would freeze the window. Each message is one request; its markup goes back as runs of lines, short
 // enough that the page takes each one in a moment, then a last answer says it is complete.
-import { highlightInParts } from "./highlighter";
-import type { HighlightAnswer, HighlightRequest } from "./highlightClient";
+import { highlightInParts, prepareLanguage } from "./highlighter";
+import type { HighlightAnswer, HighlightPreparation, HighlightRequest } from "./highlightClient";
 import { runsOf } from "./markupLines";
 
 const scope = self as unknown as {
-  onmessage: ((event: MessageEvent<HighlightRequest>) => void) | null;
+  onmessage: ((event: MessageEvent<HighlightRequest | HighlightPreparation>) => void) | null;
   postMessage: (answer: HighlightAnswer) => void;
 };
 
@@ -16,7 +16,13 @@ const LINES_PER_ANSWER = 200;
 /** The newest request received: an older one still colouring gives way to it. */
 let newest = 0;
 
-scope.onmessage = ({ data: { id, content, language, firstLines } }) => {
+scope.onmessage = ({ data }) => {
+  if ("prepare" in data) {
+    // Its failure, if any, is met again and answered by the request that follows.
+    prepareLanguage(data.prepare).catch(() => {});
+    return;
+  }
+  const { id, content, language, firstLines } = data;
   newest = Math.max(newest, id);
   highlightInParts(
     content,

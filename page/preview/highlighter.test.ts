@@ -225,6 +225,19 @@ describe("in parts", () => {
     },
   );
 
+  it("primes a grammar loaded ahead of its first request in that request", async () => {
+    // Each tokenizer step takes 501 ms: only the priming limit lets the first line keep its colours.
+    mockModule("@shikijs/langs/log", () => ({
+      default: [{ name: "log", scopeName: "text.log", patterns: [{ match: "\\w+", name: "keyword.control" }], repository: {} }],
+    }));
+    const { prepareLanguage } = await freshHighlighter();
+    await prepareLanguage("log");
+    let clock = 0;
+    vi.spyOn(Date, "now").mockImplementation(() => (clock += 501));
+    const { parts } = await inParts("one two\nthree", "log", 1);
+    expect(parts[0]?.lines[0]).toBe('<span class="line"><span style="color:#FF7B72">one</span><span style="color:#FF7B72"> two</span></span>');
+  });
+
   it("gives a file of no more than the first lines in one run", async () => {
     const { highlight } = await freshHighlighter();
     const { parts, joined } = await inParts("a\nb", "rust", 2);

@@ -2,8 +2,9 @@
 // the highlighter's worker (see highlightClient.ts), or on the page's thread where no worker can. That thread
 // holds one highlighter, made on the first request with nothing in it; the theme and each language's grammar are
 // fetched as their own chunks the first time a file needs them and kept for the page's life. Grammar patterns run
-// on the web view's own regular expressions through the translating engine; a pattern it cannot translate fails
-// the request rather than being skipped.
+// on the web view's own regular expressions: the page's build translates them ahead (build/precompileGrammars.ts),
+// the rest goes through the translating engine; a pattern it cannot translate fails the request rather than being
+// skipped.
 import type { CodeToHastOptions, HighlighterCore, LanguageRegistration, ShikiTransformer } from "@shikijs/core";
 import type { HighlightLanguage } from "./languages";
 import { splitMarkupLines, type MarkupLines } from "./markupLines";
@@ -15,9 +16,9 @@ const THEME = "github-dark-default";
 const LINE_TIME_LIMIT_MS = 500;
 
 /**
- * Translating a grammar's patterns happens as tokenizing first reaches them, and on a freshly started web view the
- * translator itself runs cold: the first line of the first file in a language can spend more than the line limit
- * there and be cut short. So a language's first request primes the engine on the file's opening text, with a
+ * Compiling a grammar's regular expressions (and translating those not translated at build time) happens as
+ * tokenizing first reaches them, and on a freshly started web view that work runs cold: the first line of the
+ * first file in a language can spend more than the line limit there and be cut short. So a language's first request primes the engine on the file's opening text, with a
  * limit that only stops a runaway pattern, before the measured pass. Later requests find the patterns cached.
  */
 const PRIMING_CHARS = 4096;
@@ -130,18 +131,33 @@ async function ensureTheme(highlighter: HighlighterCore): Promise<void> {
   if (!highlighter.getLoadedThemes().includes(THEME)) highlighter.loadThemeSync(theme);
 }
 
+/** Grammars loaded for their own language and not tokenized with yet: the first request primes them. */
+const unprimedGrammars = new Set<string>();
+
 /**
  * Loads a language's grammar and its companions unless already there. Only the grammars the language names are
  * registered, so a module can never widen the set, and grammars another language brought are not loaded again.
  */
-async function ensureGrammar(highlighter: HighlighterCore, source: GrammarSource): Promise<boolean> {
-  if (highlighter.getLoadedLanguages().includes(source.name)) return false;
+async function ensureGrammar(highlighter: HighlighterCore, source: GrammarSource): Promise<void> {
+  if (highlighter.getLoadedLanguages().includes(source.name)) return;
   const { default: registrations } = await source.load();
   const wanted = new Set([source.name, ...source.companions]);
   const loaded = new Set(highlighter.getLoadedLanguages());
   const missing = registrations.filter((registration) => wanted.has(registration.name) && !loaded.has(registration.name));
-  if (missing.length > 0) highlighter.loadLanguageSync(missing);
-  return true;
+  if (missing.length === 0) return;
+  highlighter.loadLanguageSync(missing);
+  if (missing.some((registration) => registration.name === source.name)) unprimedGrammars.add(source.name);
+}
+
+/**
+ * Makes the highlighter and loads the theme and the language's grammar ahead of a request, while the file's text
+ * is still on its way, so that its colours then wait only for tokenizing. The grammar's first request still
+ * primes it. A failure here is left for that request to meet and report.
+ */
+export async function prepareLanguage(language: HighlightLanguage): Promise<void> {
+  const highlighter = await getSharedHighlighter();
+  const source = language === "text" ? undefined : grammars[language];
+  await Promise.all([ensureTheme(highlighter), source ? ensureGrammar(highlighter, source) : undefined]);
 }
 
 /** For plain text: the lines' single tokens stay, but an empty line gets no token, as with a grammar. */
@@ -165,7 +181,9 @@ interface Prepared {
 async function prepare(content: string, language: HighlightLanguage, prime = true): Promise<Prepared> {
   const highlighter = await getSharedHighlighter();
   const source = language === "text" ? undefined : grammars[language];
-  const [, firstUse] = await Promise.all([ensureTheme(highlighter), source ? ensureGrammar(highlighter, source) : false]);
+  await Promise.all([ensureTheme(highlighter), source ? ensureGrammar(highlighter, source) : undefined]);
+  // This request primes the grammar (or has its caller do it) if none has yet.
+  const firstUse = source !== undefined && unprimedGrammars.delete(source.name);
   // CR LF is one break, and so is a lone CR (as in the text editor), never text in a line.
   const text = toLfLineBreaks(content);
   if (source && firstUse && prime) {

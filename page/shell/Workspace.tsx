@@ -1,6 +1,6 @@
 // The root of the workspace page: lays out the title bar, the tree panel, the selection panel and
 // the floating regions (the preview drawer among them), handing each the workspace's values and actions.
-import { lazy, Suspense } from "react";
+import { lazy, Suspense, useEffect } from "react";
 import { ExplorerToolbar } from "../tree/ExplorerToolbar";
 import { NodeContextMenu } from "../tree/NodeContextMenu";
 import { TreeList } from "../tree/TreeList";
@@ -11,6 +11,8 @@ import { SettingsDialog } from "../settings/SettingsDialog";
 import { TitleBar } from "./TitleBar";
 import { useWorkspace } from "./useWorkspace";
 import { useWorkspaceShortcuts } from "./useWorkspaceShortcuts";
+import { browserScheduler } from "./prepareSearchWhenIdle";
+import { warmPreviewWhenIdle } from "./warmPreviewWhenIdle";
 import { canAddScope, canRefresh, canRemoveScope, canSavePathGroup, hasProject, statusAt } from "./workspaceState";
 
 // Loaded the first time a file is previewed; nothing stands in its place until then.
@@ -20,6 +22,8 @@ export function Workspace() {
   const { state, view, actions } = useWorkspace();
   const isProjectOpen = hasProject(state);
   useWorkspaceShortcuts(actions, state);
+  // With a project open, files are likely to be previewed: the preview gets ready in idle time.
+  useEffect(() => (isProjectOpen ? warmPreviewWhenIdle(browserScheduler()) : undefined), [isProjectOpen]);
 
   return (
     <div className="app-shell" data-appearance={state.appSettings.appearanceMode}>
