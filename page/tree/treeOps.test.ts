@@ -199,7 +199,9 @@ describe("searchTree", () => {
     const everyNode = (nodes: readonly ProjectNode[]): ProjectNode[] =>
       nodes.flatMap((node) => [node, ...everyNode(node.children ?? [])]);
     for (const list of [large, scopeList]) {
-      for (const query of ["e", "Button", "src/", "-4", ".ts", "/.", "z", "schema-4999", "nothing", folderWord, "-0/"]) {
+      const queries = ["e", "Button", "-4", ".ts", "z", "schema-4999", "nothing", folderWord];
+      // With a slash: inside folders only, up to a folder's slash, and on into a file's name.
+      for (const query of [...queries, "src/", "/.", "-0/", "s/", "/button", "1/index"]) {
         const q = query.toLowerCase();
         const rank = (node: ProjectNode) => {
           const name = node.name.toLowerCase();

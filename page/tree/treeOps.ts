@@ -168,7 +168,10 @@ interface SearchIndex {
   /** Each node's relative path length as the ranking counts it. */
   readonly pathLengths: Uint16Array;
   readonly text: string;
-  /** Whether every path is its folder's path, a slash and its name, and each top node's ends with its name. */
+  /**
+   * Whether every path is its folder's path, a slash and its name, each top node's ends with a
+   * slash and its name (or is its name), and no name holds a slash.
+   */
   readonly pathsFollowNames: boolean;
   /** Each node's lower-cased name closed by NUL, in pre-order. */
   readonly names: string;
@@ -181,6 +184,11 @@ interface SearchIndex {
   readonly leadOffsets: Int32Array;
   /** The top node of each lead. */
   readonly leadNodes: Int32Array;
+  /** Each folder's lower-cased path and a slash, closed by NUL, in pre-order. */
+  readonly folders: string;
+  readonly folderOffsets: Int32Array;
+  /** The node of each folder in folders. */
+  readonly folderNodes: Int32Array;
 }
 
 const SEPARATOR = "\0";
@@ -207,6 +215,10 @@ interface PendingIndex {
   readonly leadOffsets: number[];
   readonly leadNodes: number[];
   leadsLength: number;
+  readonly folders: string[];
+  readonly folderOffsets: number[];
+  readonly folderNodes: number[];
+  foldersLength: number;
   pathsFollowNames: boolean;
   offset: number;
 }
@@ -236,6 +248,10 @@ function startIndex(tree: Tree): PendingIndex {
     leadOffsets: [],
     leadNodes: [],
     leadsLength: 0,
+    folders: [],
+    folderOffsets: [],
+    folderNodes: [],
+    foldersLength: 0,
     pathsFollowNames: true,
     offset: 0,
   };
@@ -265,7 +281,8 @@ function advanceIndex(pending: PendingIndex, limit: number): boolean {
     pending.nameOffsets.push(pending.namesLength);
     pending.namesLength += name.length + 1;
     const lead = path.length - name.length;
-    const leadIsFolders = nameIsPathEnd && (lead === 0 || path.charCodeAt(lead - 1) === SLASH);
+    const leadIsFolders =
+      nameIsPathEnd && (lead === 0 || path.charCodeAt(lead - 1) === SLASH) && !name.includes("/");
     if (parent === -1) {
       pending.pathsFollowNames &&= leadIsFolders;
       if (leadIsFolders && lead > 0) {
@@ -277,6 +294,12 @@ function advanceIndex(pending: PendingIndex, limit: number): boolean {
     } else if (pending.pathsFollowNames) {
       const folderPath = lowerPaths[parent] as string;
       pending.pathsFollowNames = leadIsFolders && lead === folderPath.length + 1 && path.startsWith(folderPath);
+    }
+    if (node.isDirectory) {
+      pending.folders.push(path, "/", SEPARATOR);
+      pending.folderOffsets.push(pending.foldersLength);
+      pending.folderNodes.push(index);
+      pending.foldersLength += path.length + 2;
     }
     const children = node.children;
     if (children) {
@@ -311,6 +334,9 @@ function finishIndex(tree: Tree, pending: PendingIndex): SearchIndex {
     leads: pending.leads.join(""),
     leadOffsets: Int32Array.from(pending.leadOffsets),
     leadNodes: Int32Array.from(pending.leadNodes),
+    folders: pending.folders.join(""),
+    folderOffsets: Int32Array.from(pending.folderOffsets),
+    folderNodes: Int32Array.from(pending.folderNodes),
   };
   pendingIndexes.delete(tree);
   searchIndexes.set(tree, index);
@@ -375,6 +401,8 @@ let matchScratch = new Int32Array(0);
 let keyScratch = new Int32Array(0);
 /** The nodes whose own name matches, each as its index times the rank count plus its rank. */
 let nameMatchScratch = new Int32Array(0);
+/** Where runs of covered nodes begin (+1) and end (-1), for a query with a slash. */
+let coverScratch = new Int32Array(0);
 const bucketScratch = new Int32Array(RANK_COUNT * (LONGEST_RANKED_PATH + 1) + 1);
 
 function matches(node: ProjectNode, needle: string): boolean {
@@ -498,6 +526,77 @@ function matchNames(index: SearchIndex, needle: string): number {
 }
 
 /**
+ * Finds the matches of a query with a slash (and no NUL), for a list whose paths follow its names:
+ * no name holds a slash, so each match lies in the folders above a node. A match inside a folder's
+ * path and slash brings the folder (when it ends before the slash) and its subtree; a match in a
+ * top node's leading part brings that node and its subtree; a match that runs on into a file's
+ * name is found from the names that begin with the query's part after its last slash. Every
+ * match ranks as in the folders only. Fills the match and key scratch lists; answers their count.
+ */
+function matchFolders(index: SearchIndex, needle: string): number {
+  const { nodes, starts, nameStarts, text, names, nameOffsets, subtreeEnds, pathLengths } = index;
+  const nodeCount = nodes.length;
+  if (coverScratch.length < nodeCount + 1) coverScratch = new Int32Array(nodeCount + 1);
+  const cover = coverScratch;
+  cover.fill(0, 0, nodeCount + 1);
+  const coverRun = (first: number, end: number) => {
+    if (first >= end) return;
+    cover[first] = (cover[first] as number) + 1;
+    cover[end] = (cover[end] as number) - 1;
+  };
+  const eachSegment = (all: string, offsets: Int32Array, onMatch: (segment: number, at: number, end: number) => void) => {
+    let segment = 0;
+    for (let at = all.indexOf(needle); at !== -1; ) {
+      segment = segmentAt(offsets, at, segment);
+      const end = segment + 1 < offsets.length ? (offsets[segment + 1] as number) : all.length;
+      onMatch(segment, at, end);
+      at = segment + 1 < offsets.length ? all.indexOf(needle, end) : -1;
+    }
+  };
+  const { folders, folderOffsets, folderNodes, leads, leadOffsets, leadNodes } = index;
+  // A folder's segment is its path, a slash and NUL: a match ending before the slash holds the folder too.
+  eachSegment(folders, folderOffsets, (segment, at, end) => {
+    const folder = folderNodes[segment] as number;
+    coverRun(at + needle.length <= end - 2 ? folder : folder + 1, subtreeEnds[folder] as number);
+  });
+  if (leads !== "") {
+    eachSegment(leads, leadOffsets, (segment) => {
+      const top = leadNodes[segment] as number;
+      coverRun(top, subtreeEnds[top] as number);
+    });
+  }
+  const tail = needle.slice(needle.lastIndexOf("/") + 1);
+  if (tail !== "") {
+    // The query's last slash lies just before the name: its head ends the folder path above it.
+    const head = needle.length - tail.length;
+    const tryFile = (node: number) => {
+      const nameStart = nameStarts[node] as number;
+      if (!nodes[node]?.isDirectory && nameStart - head >= (starts[node] as number) && text.startsWith(needle, nameStart - head)) {
+        coverRun(node, node + 1);
+      }
+    };
+    if (names.startsWith(tail)) tryFile(0);
+    let node = 0;
+    const opening = SEPARATOR + tail;
+    for (let at = names.indexOf(opening); at !== -1; at = names.indexOf(opening, at + 1)) {
+      node = segmentAt(nameOffsets, at + 1, node);
+      tryFile(node);
+    }
+  }
+  let count = 0;
+  let depth = 0;
+  for (let node = 0; node < nodeCount; node += 1) {
+    depth += cover[node] as number;
+    if (depth > 0) {
+      matchScratch[count] = node;
+      keyScratch[count] = MatchRank.InFolders * (LONGEST_RANKED_PATH + 1) + (pathLengths[node] as number);
+      count += 1;
+    }
+  }
+  return count;
+}
+
+/**
  * Every node at all depths whose lower-cased name or relative path contains the trimmed,
  * lower-cased query, best first: an exact name, then a name that starts with the query, then a
  * name that holds it, then a match in the folder part of the path only; within each, shorter
@@ -519,8 +618,9 @@ export function searchTree(tree: Tree, query: string): SearchResults {
     keyScratch = new Int32Array(nodes.length);
     nameMatchScratch = new Int32Array(nodes.length);
   }
-  if (index.pathsFollowNames && !needle.includes("/")) {
-    return new SearchResults(nodes, sortByKey(matchScratch, keyScratch, matchNames(index, needle)));
+  if (index.pathsFollowNames) {
+    const count = needle.includes("/") ? matchFolders(index, needle) : matchNames(index, needle);
+    return new SearchResults(nodes, sortByKey(matchScratch, keyScratch, count));
   }
   const last = nodes.length - 1;
   const length = needle.length;
