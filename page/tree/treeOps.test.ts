@@ -255,6 +255,15 @@ describe("searchTree", () => {
     expect([results.rowAt(-1), results.rowAt(results.length)]).toEqual([undefined, undefined]);
   });
 
+  it("keeps each result list's own matches while later searches run", () => {
+    const large = generateTree(2000);
+    const queries = ["e", "button", "src/", "-1", "s"];
+    const expected = queries.map((query) => search(large, query));
+    const results = queries.map((query) => searchTree(large, query));
+    expect(results.map((listed) => [...listed])).toEqual(expected);
+    expect(results.map((listed) => listed.rowAt(listed.length - 1))).toEqual(expected.map((listed) => listed.at(-1)));
+  });
+
   it("sees a new tree list, not an older one's names", () => {
     const first = [file("alpha")];
     expect(paths(search(first, "alpha"))).toEqual(["alpha"]);

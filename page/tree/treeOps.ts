@@ -421,7 +421,7 @@ function rankOfNode(node: ProjectNode, needle: string): MatchRank {
  * Orders `count` matches (node indices in `order`, their sort keys in `keys`) by key, ties in their
  * pre-order: a counting sort, so a query that matches most of a large tree stays linear.
  */
-function sortByKey(order: Int32Array, keys: Int32Array, count: number): Int32Array {
+function sortByKey(order: Int32Array, keys: Int32Array, count: number, into: Int32Array): Int32Array {
   const buckets = bucketScratch;
   buckets.fill(0);
   for (let i = 0; i < count; i += 1) {
@@ -429,7 +429,7 @@ function sortByKey(order: Int32Array, keys: Int32Array, count: number): Int32Arr
     buckets[bucket] = (buckets[bucket] as number) + 1;
   }
   for (let i = 1; i < buckets.length; i += 1) buckets[i] = (buckets[i] as number) + (buckets[i - 1] as number);
-  const sorted = new Int32Array(count);
+  const sorted = into.subarray(0, count);
   for (let i = 0; i < count; i += 1) {
     const key = keys[i] as number;
     const place = buckets[key] as number;
@@ -447,15 +447,28 @@ const sortKey = (rank: MatchRank, pathLength: number): number =>
  * for it, so that a query matching most of a large tree builds no list of them all.
  */
 export class SearchResults implements IndexedRows<ProjectNode> {
-  static readonly none = new SearchResults([], new Int32Array(0));
+  static readonly none = new SearchResults([], new Int32Array(0), () => new Int32Array(0));
+
+  readonly length: number;
+  private sorted: Int32Array | null;
 
   constructor(
     private readonly nodes: readonly ProjectNode[],
-    private readonly order: Int32Array,
-  ) {}
+    sorted: Int32Array,
+    /** Sorts the matches again into a list of their own, once the first one is given back. */
+    private readonly sortAgain: () => Int32Array,
+  ) {
+    this.length = sorted.length;
+    this.sorted = sorted;
+  }
 
-  get length(): number {
-    return this.order.length;
+  /** Gives back the list of sorted indices, which a later search writes over; read again, they are found again. */
+  release(): void {
+    this.sorted = null;
+  }
+
+  private get order(): Int32Array {
+    return (this.sorted ??= this.sortAgain());
   }
 
   rowAt(index: number): ProjectNode | undefined {
@@ -596,6 +609,13 @@ function matchFolders(index: SearchIndex, needle: string): number {
   return count;
 }
 
+// The sorted indices of the two latest searches, in two lists used in turn: a keystroke writes its
+// order into memory already in use, where a new list of that length per keystroke costs more than
+// the sort itself (fresh pages, then their collection). The results of the search before those
+// give their list back, and sort again if they are still read.
+const orderLists = [0, 1].map(() => ({ list: new Int32Array(0), user: null as SearchResults | null }));
+let nextOrderList = 0;
+
 /**
  * Every node at all depths whose lower-cased name or relative path contains the trimmed,
  * lower-cased query, best first: an exact name, then a name that starts with the query, then a
@@ -605,13 +625,36 @@ function matchFolders(index: SearchIndex, needle: string): number {
 export function searchTree(tree: Tree, query: string): SearchResults {
   const needle = query.trim().toLowerCase();
   if (needle === "") return SearchResults.none;
+  const lent = orderLists[nextOrderList] as (typeof orderLists)[number];
+  nextOrderList = 1 - nextOrderList;
+  lent.user?.release();
+  lent.user = null;
+  const [nodes, sorted] = rankedOrder(tree, needle, (count, capacity) => {
+    if (lent.list.length < count) lent.list = new Int32Array(capacity);
+    return lent.list;
+  });
+  const results = new SearchResults(nodes, sorted, () => rankedOrder(tree, needle, (count) => new Int32Array(count))[1]);
+  lent.user = results;
+  return results;
+}
+
+/**
+ * The nodes a search reads its matches from and the sorted indices of the matches, written into
+ * the list listFor gives for the count (of at least the count's length; capacity is the most a
+ * search of this list can need).
+ */
+function rankedOrder(
+  tree: Tree,
+  needle: string,
+  listFor: (count: number, capacity: number) => Int32Array,
+): [readonly ProjectNode[], Int32Array] {
   const index = searchIndexOf(tree);
   const { nodes, starts, nameStarts, pathLengths, text } = index;
   if (needle.includes(SEPARATOR)) {
     const found = nodes.filter((node) => matches(node, needle));
     const order = Int32Array.from(found.keys());
     const keys = Int32Array.from(found, (node) => sortKey(rankOfNode(node, needle), node.relativePath.length));
-    return new SearchResults(found, sortByKey(order, keys, found.length));
+    return [found, sortByKey(order, keys, found.length, listFor(found.length, found.length))];
   }
   if (matchScratch.length < nodes.length) {
     matchScratch = new Int32Array(nodes.length);
@@ -620,7 +663,7 @@ export function searchTree(tree: Tree, query: string): SearchResults {
   }
   if (index.pathsFollowNames) {
     const count = needle.includes("/") ? matchFolders(index, needle) : matchNames(index, needle);
-    return new SearchResults(nodes, sortByKey(matchScratch, keyScratch, count));
+    return [nodes, sortByKey(matchScratch, keyScratch, count, listFor(count, nodes.length))];
   }
   const last = nodes.length - 1;
   const length = needle.length;
@@ -645,7 +688,7 @@ export function searchTree(tree: Tree, query: string): SearchResults {
     if (rank === MatchRank.InFolders) at = inName;
     else at = node < last ? text.indexOf(needle, end) : -1;
   }
-  return new SearchResults(nodes, sortByKey(matchScratch, keyScratch, count));
+  return [nodes, sortByKey(matchScratch, keyScratch, count, listFor(count, nodes.length))];
 }
 
 /**
