@@ -100,8 +100,10 @@ class App {
    * and nothing waits for its own answer.
    */
   closeFromPage() {
+    // The window may close before the script's answer is read back; the caller waits for the end
+    // of the process, which tells whether the close happened.
     return this.script(`setTimeout(() => window.webkit.messageHandlers.tessarel
-      .postMessage({ command: "window:close", args: {} }).catch(() => {}), 0)`);
+      .postMessage({ command: "window:close", args: {} }).catch(() => {}), 0)`).catch(() => {});
   }
 
   /** Saves a screenshot of the page as artifacts/<name>.png. */

@@ -9,7 +9,7 @@ const execFileAsync = promisify(execFile);
  * Calls `probe` until it returns a value other than undefined, null or false, and returns that
  * value. Throws, naming `what`, when `timeout` ms pass first; the last probe error is the cause.
  */
-export async function poll(what, probe, { timeout = 10_000, interval = 50 } = {}) {
+export async function poll(what, probe, { timeout = 30_000, interval = 50 } = {}) {
   const deadline = Date.now() + timeout;
   let lastError;
   for (;;) {

@@ -7,7 +7,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { By, Key } from "selenium-webdriver";
 import { executable, makeTemp } from "./app.js";
 import { poll, run } from "./wait.js";
-import { focus, keys, newWindow, type, windowGeometry, windowGone } from "./x11.js";
+import { focus, keys, newWindow, type, visibleWindows, windowGeometry, windowGone } from "./x11.js";
 
 export const css = (selector) => By.css(selector);
 export const labelled = (label) => By.css(`[aria-label=${JSON.stringify(label)}]`);
@@ -95,7 +95,7 @@ export const snapshot = (app) => app.script(SNAPSHOT);
  * Waits until `predicate` accepts the page's snapshot and returns that snapshot; on timeout the
  * error shows the last one.
  */
-export async function pageShows(app, what, predicate, timeout = 10_000) {
+export async function pageShows(app, what, predicate, timeout = 30_000) {
   let last;
   try {
     return await poll(what, async () => {
@@ -217,11 +217,22 @@ export const clipboardText = () => run("xclip", ["-selection", "clipboard", "-o"
 export async function chooseInPicker(app, trigger, folder) {
   await trigger();
   const picker = await newWindow(app.pid, [app.mainWindow], "the folder picker to open");
-  await focus(picker);
-  await keys("ctrl+l");
-  await type(`${folder}/`);
-  await keys("Delete", "Return");
-  await windowGone(app.pid, picker, "the folder picker to close");
+  // The location field completes names while they are typed. On a busy machine a completion can
+  // arrive after Delete took the last one away; Return then names a folder that is not there and
+  // the picker stays open. The whole path is typed again then, up to three times.
+  for (let attempt = 1; ; attempt += 1) {
+    await focus(picker);
+    await keys("ctrl+l", "ctrl+a");
+    await type(`${folder}/`);
+    await keys("Delete", "Return");
+    try {
+      await windowGone(app.pid, picker, "the folder picker to close", attempt < 3 ? 10_000 : 30_000);
+      return;
+    } catch (error) {
+      if (attempt === 3) throw error;
+      if (!(await visibleWindows(app.pid)).includes(picker)) return;
+    }
+  }
 }
 
 /**

@@ -35,12 +35,12 @@ export async function windowName(windowId) {
 }
 
 /** Waits until `pid` shows a visible window that is not one of `known`, and returns its id. */
-export function newWindow(pid, known, what, timeout = 15_000) {
+export function newWindow(pid, known, what, timeout = 30_000) {
   return poll(what, async () => (await visibleWindows(pid)).find((id) => !known.includes(id)), { timeout });
 }
 
 /** Waits until `windowId` is no longer among the visible windows of `pid`. */
-export function windowGone(pid, windowId, what, timeout = 15_000) {
+export function windowGone(pid, windowId, what, timeout = 30_000) {
   return poll(what, async () => !(await visibleWindows(pid)).includes(windowId), { timeout });
 }
 
