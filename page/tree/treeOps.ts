@@ -148,26 +148,34 @@ const RANK_COUNT = 4;
 /** Paths longer than this rank as this long; no real path is. */
 const LONGEST_RANKED_PATH = 4095;
 
-// Search text derived once per tree list, so that a search per keystroke scans one string. Each
-// node in pre-order owns one segment: its lower-cased relative path, then its lower-cased name
-// when that is not already the path's ending, each closed by NUL, which no file name holds. A
-// query without NUL therefore matches inside one segment only. Trees are never changed in place,
-// so a derived index cannot go stale.
+// Search text derived once per tree list, so that a search per keystroke scans a few strings.
+// Trees are never changed in place, so a derived index cannot go stale.
 //
 // A query without a slash matches a path only inside one of its pieces: the node's own name, a
 // folder's name above it, or the part of a top node's path above the list (a scope's folders).
 // So when every path in the list is its folder's path, a slash and its name, such a query scans
-// only the names (a fifth of the paths' length) and the top nodes' leading parts, and a folder
-// that matches brings its whole subtree, which pre-order keeps in one run of nodes.
-interface SearchIndex {
-  readonly nodes: readonly ProjectNode[];
+// only the lower-cased names (a fifth of the paths' length) and the top nodes' leading parts, and
+// a folder that matches brings its whole subtree, which pre-order keeps in one run of nodes. A
+// query with a slash scans the folders' paths instead. Each name, path and part is closed by NUL,
+// which no file name holds, so a query without NUL matches inside one of them only.
+//
+// A list whose paths do not follow its names (none the host sends) gets a text of every node's
+// path instead, where each node in pre-order owns one segment: its lower-cased path, then its
+// lower-cased name when that is not the path's ending.
+interface PathText {
   /** Where each node's segment begins in text. */
   readonly starts: Int32Array;
   /** Where each node's lower-cased name begins in text; it ends at the NUL that closes the segment. */
   readonly nameStarts: Int32Array;
+  readonly text: string;
+}
+
+interface SearchIndex {
+  readonly nodes: readonly ProjectNode[];
   /** Each node's relative path length as the ranking counts it. */
   readonly pathLengths: Uint16Array;
-  readonly text: string;
+  /** Every node's path, derived only for a list whose paths do not follow its names. */
+  readonly paths: PathText | null;
   /**
    * Whether every path is its folder's path, a slash and its name, each top node's ends with a
    * slash and its name (or is its name), and no name holds a slash.
@@ -189,6 +197,11 @@ interface SearchIndex {
   readonly folderOffsets: Int32Array;
   /** The node of each folder in folders. */
   readonly folderNodes: Int32Array;
+  /**
+   * Where each node's path above its name is written: its folder's place in folders, or for a top
+   * node with a leading part -2 less its place in leads; -1 for a top node without one.
+   */
+  readonly prefixSlots: Int32Array;
 }
 
 const SEPARATOR = "\0";
@@ -199,15 +212,10 @@ const searchIndexes = new WeakMap<Tree, SearchIndex>();
 interface PendingIndex {
   readonly stack: ProjectNode[];
   readonly nodes: ProjectNode[];
-  readonly pieces: string[];
-  readonly starts: number[];
-  readonly nameStarts: number[];
   readonly pathLengths: number[];
   /** Each pending node's parent index, -1 for a top node; parallel to stack. */
   readonly stackParents: number[];
   readonly parents: number[];
-  /** The lower-cased paths, to compare each child's path with its folder's. */
-  readonly lowerPaths: string[];
   readonly names: string[];
   readonly nameOffsets: number[];
   namesLength: number;
@@ -219,8 +227,10 @@ interface PendingIndex {
   readonly folderOffsets: number[];
   readonly folderNodes: number[];
   foldersLength: number;
+  /** Each node's place in folders, -1 for a file. */
+  readonly folderSlots: number[];
+  readonly prefixSlots: number[];
   pathsFollowNames: boolean;
-  offset: number;
 }
 
 const pendingIndexes = new WeakMap<Tree, PendingIndex>();
@@ -234,13 +244,9 @@ function startIndex(tree: Tree): PendingIndex {
   return {
     stack,
     nodes: [],
-    pieces: [],
-    starts: [],
-    nameStarts: [],
     pathLengths: [],
     stackParents: stack.map(() => -1),
     parents: [],
-    lowerPaths: [],
     names: [],
     nameOffsets: [],
     namesLength: 0,
@@ -252,56 +258,59 @@ function startIndex(tree: Tree): PendingIndex {
     folderOffsets: [],
     folderNodes: [],
     foldersLength: 0,
+    folderSlots: [],
+    prefixSlots: [],
     pathsFollowNames: true,
-    offset: 0,
   };
 }
 
 /** Derives the segments of up to limit more nodes in pre-order; true when the walk is done. */
 function advanceIndex(pending: PendingIndex, limit: number): boolean {
-  const { stack, stackParents, nodes, pieces, starts, nameStarts, pathLengths, parents, lowerPaths } = pending;
+  const { stack, stackParents, nodes, pathLengths, parents } = pending;
   for (let count = 0; count < limit; count += 1) {
     const node = stack.pop();
     if (!node) return true;
     const parent = stackParents.pop() as number;
-    const path = node.relativePath.toLowerCase();
+    // Paths are compared as they are: a slash ends a word for lower-casing, so a path that is its
+    // folder's path, a slash and its name still is once each is lower-cased.
+    const path = node.relativePath;
     const name = node.name.toLowerCase();
-    const nameIsPathEnd = path.endsWith(name);
-    const segment = nameIsPathEnd ? path + SEPARATOR : path + SEPARATOR + name + SEPARATOR;
     const index = nodes.length;
     nodes.push(node);
-    starts.push(pending.offset);
-    nameStarts.push(pending.offset + (nameIsPathEnd ? path.length - name.length : path.length + 1));
-    pathLengths.push(Math.min(node.relativePath.length, LONGEST_RANKED_PATH));
-    pieces.push(segment);
-    pending.offset += segment.length;
+    pathLengths.push(Math.min(path.length, LONGEST_RANKED_PATH));
     parents.push(parent);
-    lowerPaths.push(path);
     pending.names.push(name, SEPARATOR);
     pending.nameOffsets.push(pending.namesLength);
     pending.namesLength += name.length + 1;
-    const lead = path.length - name.length;
+    const lead = path.length - node.name.length;
     const leadIsFolders =
-      nameIsPathEnd && (lead === 0 || path.charCodeAt(lead - 1) === SLASH) && !name.includes("/");
+      path.endsWith(node.name) && (lead === 0 || path.charCodeAt(lead - 1) === SLASH) && !node.name.includes("/");
     if (parent === -1) {
       pending.pathsFollowNames &&= leadIsFolders;
+      pending.prefixSlots.push(leadIsFolders && lead > 0 ? -2 - pending.leadNodes.length : -1);
       if (leadIsFolders && lead > 0) {
-        pending.leads.push(path.slice(0, lead), SEPARATOR);
+        const leading = path.slice(0, lead).toLowerCase();
+        pending.leads.push(leading, SEPARATOR);
         pending.leadOffsets.push(pending.leadsLength);
         pending.leadNodes.push(index);
-        pending.leadsLength += lead + 1;
+        pending.leadsLength += leading.length + 1;
       }
-    } else if (pending.pathsFollowNames) {
-      const folderPath = lowerPaths[parent] as string;
-      pending.pathsFollowNames = leadIsFolders && lead === folderPath.length + 1 && path.startsWith(folderPath);
-    }
-    if (node.isDirectory) {
-      pending.folders.push(path, "/", SEPARATOR);
-      pending.folderOffsets.push(pending.foldersLength);
-      pending.folderNodes.push(index);
-      pending.foldersLength += path.length + 2;
+    } else {
+      pending.prefixSlots.push(pending.folderSlots[parent] as number);
+      if (pending.pathsFollowNames) {
+        const folderPath = (nodes[parent] as ProjectNode).relativePath;
+        pending.pathsFollowNames = leadIsFolders && lead === folderPath.length + 1 && path.startsWith(folderPath);
+      }
     }
     const children = node.children;
+    pending.folderSlots.push(node.isDirectory || children ? pending.folderNodes.length : -1);
+    if (node.isDirectory || children) {
+      const folderPath = path.toLowerCase();
+      pending.folders.push(folderPath, "/", SEPARATOR);
+      pending.folderOffsets.push(pending.foldersLength);
+      pending.folderNodes.push(index);
+      pending.foldersLength += folderPath.length + 2;
+    }
     if (children) {
       for (let i = children.length - 1; i >= 0; i -= 1) {
         stack.push(children[i] as ProjectNode);
@@ -312,8 +321,31 @@ function advanceIndex(pending: PendingIndex, limit: number): boolean {
   return stack.length === 0;
 }
 
+/**
+ * Every node's segment: its lower-cased path, then its lower-cased name when that is not the
+ * path's ending, each closed by NUL.
+ */
+function pathTextOf(pending: PendingIndex): PathText {
+  const { nodes } = pending;
+  const pieces: string[] = [];
+  const starts = new Int32Array(nodes.length);
+  const nameStarts = new Int32Array(nodes.length);
+  let offset = 0;
+  for (let i = 0; i < nodes.length; i += 1) {
+    const path = (nodes[i] as ProjectNode).relativePath.toLowerCase();
+    const name = pending.names[2 * i] as string;
+    const nameIsPathEnd = path.endsWith(name);
+    starts[i] = offset;
+    nameStarts[i] = offset + (nameIsPathEnd ? path.length - name.length : path.length + 1);
+    const segment = nameIsPathEnd ? path + SEPARATOR : path + SEPARATOR + name + SEPARATOR;
+    pieces.push(segment);
+    offset += segment.length;
+  }
+  return { starts, nameStarts, text: pieces.join("") };
+}
+
 function finishIndex(tree: Tree, pending: PendingIndex): SearchIndex {
-  const { nodes, pieces, starts, nameStarts, pathLengths, parents } = pending;
+  const { nodes, pathLengths, parents } = pending;
   const subtreeEnds = new Int32Array(nodes.length);
   for (let i = nodes.length - 1; i >= 0; i -= 1) {
     const end = Math.max(subtreeEnds[i] as number, i + 1);
@@ -323,10 +355,8 @@ function finishIndex(tree: Tree, pending: PendingIndex): SearchIndex {
   }
   const index = {
     nodes,
-    starts: Int32Array.from(starts),
-    nameStarts: Int32Array.from(nameStarts),
     pathLengths: Uint16Array.from(pathLengths),
-    text: pieces.join(""),
+    paths: pending.pathsFollowNames ? null : pathTextOf(pending),
     pathsFollowNames: pending.pathsFollowNames,
     names: pending.names.join(""),
     nameOffsets: Int32Array.from(pending.nameOffsets),
@@ -337,6 +367,7 @@ function finishIndex(tree: Tree, pending: PendingIndex): SearchIndex {
     folders: pending.folders.join(""),
     folderOffsets: Int32Array.from(pending.folderOffsets),
     folderNodes: Int32Array.from(pending.folderNodes),
+    prefixSlots: Int32Array.from(pending.prefixSlots),
   };
   pendingIndexes.delete(tree);
   searchIndexes.set(tree, index);
@@ -547,7 +578,7 @@ function matchNames(index: SearchIndex, needle: string): number {
  * match ranks as in the folders only. Fills the match and key scratch lists; answers their count.
  */
 function matchFolders(index: SearchIndex, needle: string): number {
-  const { nodes, starts, nameStarts, text, names, nameOffsets, subtreeEnds, pathLengths } = index;
+  const { nodes, names, nameOffsets, subtreeEnds, pathLengths, prefixSlots } = index;
   const nodeCount = nodes.length;
   if (coverScratch.length < nodeCount + 1) coverScratch = new Int32Array(nodeCount + 1);
   const cover = coverScratch;
@@ -580,11 +611,16 @@ function matchFolders(index: SearchIndex, needle: string): number {
   }
   const tail = needle.slice(needle.lastIndexOf("/") + 1);
   if (tail !== "") {
-    // The query's last slash lies just before the name: its head ends the folder path above it.
-    const head = needle.length - tail.length;
+    // The query's last slash lies just before the name: its head ends the path written above it.
+    const head = needle.slice(0, needle.length - tail.length);
+    const endsWithHead = (all: string, offsets: Int32Array, slot: number) => {
+      const end = (slot + 1 < offsets.length ? (offsets[slot + 1] as number) : all.length) - 1;
+      return end - head.length >= (offsets[slot] as number) && all.startsWith(head, end - head.length);
+    };
     const tryFile = (node: number) => {
-      const nameStart = nameStarts[node] as number;
-      if (!nodes[node]?.isDirectory && nameStart - head >= (starts[node] as number) && text.startsWith(needle, nameStart - head)) {
+      if (nodes[node]?.isDirectory) return;
+      const slot = prefixSlots[node] as number;
+      if (slot >= 0 ? endsWithHead(folders, folderOffsets, slot) : slot <= -2 && endsWithHead(leads, leadOffsets, -2 - slot)) {
         coverRun(node, node + 1);
       }
     };
@@ -649,7 +685,7 @@ function rankedOrder(
   listFor: (count: number, capacity: number) => Int32Array,
 ): [readonly ProjectNode[], Int32Array] {
   const index = searchIndexOf(tree);
-  const { nodes, starts, nameStarts, pathLengths, text } = index;
+  const { nodes, pathLengths } = index;
   if (needle.includes(SEPARATOR)) {
     const found = nodes.filter((node) => matches(node, needle));
     const order = Int32Array.from(found.keys());
@@ -665,6 +701,7 @@ function rankedOrder(
     const count = needle.includes("/") ? matchFolders(index, needle) : matchNames(index, needle);
     return [nodes, sortByKey(matchScratch, keyScratch, count, listFor(count, nodes.length))];
   }
+  const { starts, nameStarts, text } = index.paths as PathText;
   const last = nodes.length - 1;
   const length = needle.length;
   let count = 0;
