@@ -109,6 +109,7 @@ test("the main job by keyboard only", async (t) => {
     // From the row to Copy Paths by Tab, then Enter copies.
     const toCopy = await pressUntil(app, Key.TAB, "Copy Paths", (f) => f.where === "button" && f.name === "Copy Paths");
     t.diagnostic(`key presses from a tree row to Copy Paths: ${toCopy} (Tab)`);
+    assert.ok(toCopy <= 3, `${toCopy} Tab presses from a row to Copy Paths`);
     await press(app, Key.ENTER);
     await pageShows(app, "the copy", (s) => s.status === "Copied 2 paths");
     assert.equal(await clipboardText(), ["Relevant project paths:", "- src/lib/deep.ts", "- docs"].join("\n"));

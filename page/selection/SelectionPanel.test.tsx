@@ -138,6 +138,9 @@ describe("SelectionPanel", () => {
     expect(inserted.at(-1)).toBe("src/app.ts");
     await userEvent.keyboard("{Delete}");
     expect(props.onRemove).toHaveBeenCalledWith("src/app.ts");
+    // From the list Copy Paths is the next stop, its format after it.
+    await userEvent.tab();
+    expect(document.activeElement).toHaveAccessibleName("Copy Paths");
     await userEvent.tab();
     expect(document.activeElement).toHaveAccessibleName("Format");
   });

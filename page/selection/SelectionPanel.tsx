@@ -228,8 +228,9 @@ export function SelectionPanel(props: SelectionPanelProps) {
         ) : (
           <SelectedList paths={paths} onInsert={publishInsert} onRemove={props.onRemove} />
         )}
+        {/* Copy Paths first and its message beneath it, then the format it copies in: from the list,
+            Copy Paths is the next stop. */}
         <div className="copy-controls">
-          <CopyFormatSelect value={props.format} onChange={props.onFormatChange} />
           <button
             type="button"
             className="primary-button full-width"
@@ -244,6 +245,7 @@ export function SelectionPanel(props: SelectionPanelProps) {
           <div className="copy-status" role="status" aria-live="polite">
             {copyStatus ?? idleStatus(paths.length)}
           </div>
+          <CopyFormatSelect value={props.format} onChange={props.onFormatChange} />
         </div>
       </div>
       <PathGroupsSection
