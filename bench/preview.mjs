@@ -108,7 +108,10 @@ const line = (label, values) => console.log(`| ${label} | ${values.length} | ${m
 line("**double click to first coloured screen, preview**", first(results.preview));
 line("Edit to first coloured screen, editor", first(results.editor));
 line("double click to the file's text on screen (plain or coloured)", results.preview.map((w) => w.shown - w.start));
+line("text on screen to first coloured screen (the editor's figure starts with the text in hand too)", results.preview.map((w) => w.coloured - w.shown));
 line("double click to the whole file's markup in place", results.preview.map((w) => w.whole - w.start));
 line("**longest frame gap while the preview colours**", results.preview.map((w) => w.maxGap));
 const ratios = results.preview.map((w, i) => (w.coloured - w.start) / (results.editor[i].coloured - results.editor[i].start));
 console.log(`\npreview / editor, per round: ${ratios.map((r) => r.toFixed(2)).join(", ")} (median ${median(ratios).toFixed(2)})`);
+const fromText = results.preview.map((w, i) => (w.coloured - w.shown) / (results.editor[i].coloured - results.editor[i].start));
+console.log(`text on screen to coloured / editor, per round: ${fromText.map((r) => r.toFixed(2)).join(", ")}`);

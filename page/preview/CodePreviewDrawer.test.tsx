@@ -9,12 +9,18 @@ import { CodePreviewDrawer, type CodePreviewDrawerProps } from "./CodePreviewDra
 const highlighting = vi.hoisted(() => ({
   calls: [] as { content: string; language: string; resolve: (html: string) => void; reject: (e: unknown) => void }[],
   prepared: [] as string[],
+  /** Markup the client keeps, by text and language. */
+  kept: new Map<string, string>(),
 }));
 vi.mock("./highlightClient", async () => {
   const { splitMarkupLines } = await import("./markupLines");
   let runs = 0;
   return {
     prepareHighlight: (language: string) => highlighting.prepared.push(language),
+    keptMarkup: (content: string, language: string) => {
+      const html = highlighting.kept.get(`${language}:${content}`);
+      return html === undefined ? null : { ...splitMarkupLines(html), run: 0, complete: true };
+    },
     highlight: (content: string, language: string) =>
       new Promise((resolve, reject) => {
         runs += 1;
@@ -96,6 +102,7 @@ async function edit(text: string) {
 beforeEach(() => {
   highlighting.calls = [];
   highlighting.prepared = [];
+  highlighting.kept.clear();
   editors.made = 0;
   saves.writeFileText.mockReset();
   saves.readFilePreview.mockReset();
@@ -178,6 +185,15 @@ describe("CodePreviewDrawer", () => {
     expect(container.querySelector(".preview-code")).toBeNull();
     await act(async () => highlighting.calls[1]?.reject(new Error("no grammar")));
     expect(container.querySelector(".preview-plain-code")?.textContent).toBe("# Title");
+  });
+
+  it("shows a file whose markup is kept coloured from its first render; another text shows plain", () => {
+    highlighting.kept.set("typescript:let k;", '<pre class="shiki"><code><span class="line">let k;</span></code></pre>');
+    const { container, rerender } = renderDrawer(ready(file({ content: "let k;" })));
+    expect(container.querySelector(".preview-code pre.shiki")?.textContent).toBe("let k;");
+    expect(container.querySelector(".preview-plain-code")).toBeNull();
+    rerender({ preview: ready(file({ content: "let other;" })) });
+    expect(container.querySelector(".preview-plain-code")?.textContent).toBe("let other;");
   });
 
   it.each<[string, Partial<FilePreview>, string[], string]>([

@@ -5,7 +5,7 @@ import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
 import { Eye, FileCode, Maximize2, Minimize2, Pencil, RotateCcw, Save, X, type LucideIcon } from "lucide-react";
 import type { FilePreview, OpenMode, PreviewState } from "../shared/types";
 import { readFilePreview, writeFileText } from "../shell/projectCommands";
-import { highlight, prepareHighlight } from "./highlightClient";
+import { highlight, keptMarkup, prepareHighlight } from "./highlightClient";
 import { HighlightedCode } from "./HighlightedCode";
 import type { ArrivingMarkup } from "./markupLines";
 import { PlainCode } from "./PlainCode";
@@ -172,7 +172,12 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
       isCurrent = false;
     };
   }, [file, isEditing]);
-  const highlightedMarkup = highlighted !== null && highlighted.file === file && !isEditing ? highlighted.markup : null;
+  // A file shown again whose markup is kept goes in coloured at once, not plain first and coloured a task later.
+  const kept = useMemo(
+    () => (file === null ? null : keptMarkup(file.content, languageForPath(file.relativePath))),
+    [file],
+  );
+  const highlightedMarkup = isEditing ? null : highlighted !== null && highlighted.file === file ? highlighted.markup : kept;
   const longestLine = useMemo(() => (fileText === null ? 0 : longestLineOf(fileText)), [fileText]);
   const numberColumns = useMemo(() => (fileText === null ? 4 : lineNumberColumns(fileText)), [fileText]);
 

@@ -106,6 +106,11 @@ export function prepareHighlight(language: HighlightLanguage): void {
 /** The last markup made: the drawer asks again for the same file when it leaves the editor. */
 let lastMarkup: { readonly content: string; readonly language: HighlightLanguage; readonly markup: ArrivingMarkup } | undefined;
 
+/** The last answer, when it was for this text in this language: a file shown again needs no request. */
+export function keptMarkup(content: string, language: HighlightLanguage): ArrivingMarkup | null {
+  return lastMarkup && lastMarkup.language === language && lastMarkup.content === content ? lastMarkup.markup : null;
+}
+
 /**
  * The file's text as highlighted markup (see the highlighter), complete; rejects when highlighting fails. On the
  * way, onMarkup gets the markup so far each time more lines arrive, the file's first firstLines lines first. The
@@ -117,9 +122,8 @@ export function highlight(
   onMarkup?: (markup: ArrivingMarkup) => void,
   firstLines = DEFAULT_FIRST_LINES,
 ): Promise<ArrivingMarkup> {
-  if (lastMarkup && lastMarkup.language === language && lastMarkup.content === content) {
-    return Promise.resolve(lastMarkup.markup);
-  }
+  const kept = keptMarkup(content, language);
+  if (kept) return Promise.resolve(kept);
   return request(content, language, onMarkup, firstLines).then((markup) => {
     lastMarkup = { content, language, markup };
     return markup;
