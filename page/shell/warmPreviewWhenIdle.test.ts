@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { IdleScheduler } from "./prepareSearchWhenIdle";
 
 /** A scheduler whose idle callbacks run when the test says so. */
@@ -33,6 +33,17 @@ describe("warmPreviewWhenIdle", () => {
   let warm = vi.fn();
   beforeEach(() => {
     warm = vi.fn();
+    vi.stubGlobal("Worker", function Worker() {});
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("does nothing where no worker can run", async () => {
+    vi.stubGlobal("Worker", undefined);
+    const { warmPreviewWhenIdle } = await fresh();
+    const { scheduler, idle } = idleScheduler();
+    warmPreviewWhenIdle(scheduler, warm);
+    idle();
+    expect(warm).not.toHaveBeenCalled();
   });
 
   it("warms the preview once, in an idle period, however often a project opens", async () => {

@@ -17,7 +17,8 @@ function warmPreview(): void {
 
 /** Schedules the warm-up for the next idle period, unless done already; the answer cancels it if still to come. */
 export function warmPreviewWhenIdle(scheduler: IdleScheduler, warm: () => void = warmPreview): () => void {
-  if (isWarm) return () => {};
+  // Without workers the highlighter runs on the page's thread, where nothing is done ahead.
+  if (isWarm || typeof Worker === "undefined") return () => {};
   const run = () => {
     if (isWarm) return;
     isWarm = true;
