@@ -119,8 +119,12 @@ test("the preview drawer shows, edits and saves files, and guards unsaved edits"
       await drawerShows(app, "saved", (d) => d.status === "Saved");
       assert.equal(await onDisk(root, "notes.txt"), "zero\r\none\r\ntwo\r\n");
 
+      // The draft is made first: an editor without one follows the disk by itself, and the change
+      // may reach the window at any moment after the write.
+      await typeInEditor(app, "mine");
+      await drawerShows(app, "the draft", (d) => d.status === "Unsaved changes");
       await writeFile(join(root, "notes.txt"), "changed elsewhere, longer than before\r\n");
-      await typeInEditor(app, "mine", Key.CONTROL, "s", Key.NULL);
+      await typeInEditor(app, Key.CONTROL, "s", Key.NULL);
       await drawerShows(app, "the refusal", (d) => d.status === "File changed on disk. Reload before saving.");
       assert.equal(await onDisk(root, "notes.txt"), "changed elsewhere, longer than before\r\n");
 
