@@ -102,9 +102,9 @@ export function loadPathGroups(root: string, storage?: StorageLike): PathGroup[]
   return stored.map(normalizePathGroup).filter((group) => group !== undefined);
 }
 
-/** Writes the whole list under the project's key; a failed write is ignored. */
-export function savePathGroups(root: string, groups: readonly PathGroup[], storage?: StorageLike): void {
-  writeStoredJson(pathGroupsKey(root), groups, storage);
+/** Writes the whole list under the project's key; false when the storage refused it. */
+export function savePathGroups(root: string, groups: readonly PathGroup[], storage?: StorageLike): boolean {
+  return writeStoredJson(pathGroupsKey(root), groups, storage);
 }
 
 const sameName = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();

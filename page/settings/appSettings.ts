@@ -49,8 +49,8 @@ export function loadAppSettings(storage?: StorageLike): AppSettings {
 }
 
 /** Writes the normalised record; a failed write is ignored. */
-export function saveAppSettings(settings: AppSettings, storage?: StorageLike): void {
-  writeStoredJson(APP_SETTINGS_KEY, normalizeAppSettings(settings), storage);
+export function saveAppSettings(settings: AppSettings, storage?: StorageLike): boolean {
+  return writeStoredJson(APP_SETTINGS_KEY, normalizeAppSettings(settings), storage);
 }
 
 export function withReopenLastProject(settings: AppSettings, reopenLastProject: boolean): AppSettings {

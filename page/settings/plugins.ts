@@ -161,8 +161,8 @@ export function loadPluginSettings(storage?: StorageLike): PluginSettings {
 }
 
 /** Writes the normalised record; a failed write is ignored. */
-export function savePluginSettings(settings: PluginSettings, storage?: StorageLike): void {
-  writeStoredJson(PLUGIN_SETTINGS_KEY, normalizePluginSettings(settings), storage);
+export function savePluginSettings(settings: PluginSettings, storage?: StorageLike): boolean {
+  return writeStoredJson(PLUGIN_SETTINGS_KEY, normalizePluginSettings(settings), storage);
 }
 
 export function isPluginEnabled(settings: PluginSettings, id: string): boolean {

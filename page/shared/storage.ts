@@ -1,6 +1,6 @@
 // The key-value storage behind the page stores. Every store takes one optionally, so tests can
-// pass an in-memory one; by default it is the web view's local storage. Stores never report
-// anything: a storage that is missing, refuses access or holds malformed text reads as nothing.
+// pass an in-memory one; by default it is the web view's local storage. A storage that is missing,
+// refuses access or holds malformed text reads as nothing; a write tells whether it was stored.
 
 export interface StorageLike {
   getItem(key: string): string | null;
@@ -31,17 +31,21 @@ export function readStoredJson(key: string, storage: StorageLike | undefined = d
   }
 }
 
-/** Writes the JSON text of value under key; a missing storage or a refused write is ignored. */
+/**
+ * Writes the JSON text of value under key; false when there is no storage or it refused the write
+ * (full, or access refused). The page goes on with the value it holds in memory either way.
+ */
 export function writeStoredJson(
   key: string,
   value: unknown,
   storage: StorageLike | undefined = defaultStorage(),
-): void {
-  if (!storage) return;
+): boolean {
+  if (!storage) return false;
   try {
     storage.setItem(key, JSON.stringify(value));
+    return true;
   } catch {
-    // The page goes on with the value it holds in memory.
+    return false;
   }
 }
 

@@ -398,6 +398,30 @@ describe("copying", () => {
     expect(stored()).toEqual([]);
   });
 
+  it("says a group was not stored when the storage refuses it, instead of reporting it saved", async () => {
+    const setItem = Storage.prototype.setItem;
+    const refuse = vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (this: Storage, key, value) {
+      if (key.startsWith("tessarel:path-groups:")) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      setItem.call(this, key, value);
+    });
+    try {
+      render(<Workspace />);
+      await openProject();
+      await userEvent.click(screen.getByTitle("Select README.md"));
+      await userEvent.type(screen.getByRole("textbox", { name: "Path group name" }), "Read me{Enter}");
+      const groupsSection = screen.getByRole("textbox", { name: "Path group name" }).closest("section") as HTMLElement;
+      expect(within(groupsSection).getByRole("status")).toHaveTextContent(
+        "Could not store the path groups: the change lasts only until the window closes.",
+      );
+      expect(screen.queryByText("Saved Read me group")).not.toBeInTheDocument();
+      // The group is still there to use while the window stays open.
+      await userEvent.type(screen.getByPlaceholderText("Find paths or groups"), "read");
+      expect(screen.getByTitle("Add Read me path group")).toBeInTheDocument();
+    } finally {
+      refuse.mockRestore();
+    }
+  });
+
   it("shows each message next to the control that caused it, and clears a success after 2500 ms", async () => {
     render(<Workspace />);
     await openProject();

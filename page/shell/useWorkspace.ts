@@ -39,7 +39,8 @@ import {
   type WorkspaceState,
 } from "./workspaceState";
 
-function save(write: StorageWrite): void {
+/** Stores what an event changed; false when the storage refused it. */
+function save(write: StorageWrite): boolean {
   switch (write.store) {
     case "appSettings":
       return saveAppSettings(write.value);
@@ -393,7 +394,7 @@ export function useWorkspace() {
       stateRef.current = after;
       setState(after);
       const write = storageWriteOf(before, event, after);
-      if (write) save(write);
+      if (write && !save(write)) return dispatchEvent({ type: "storageWriteRefused", store: write.store });
       return after;
     };
     return { dispatch: dispatchEvent, actions: createActions(() => stateRef.current, dispatchEvent) };

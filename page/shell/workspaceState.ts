@@ -123,6 +123,14 @@ export const copiedPathsMessage = (count: number): string =>
 export const savedGroupMessage = (name: string): string => `Saved ${name} group`;
 export const addedGroupMessage = (name: string): string => `Added ${name} group`;
 
+/** What the page says, and where, when the storage refuses a change (full, or access refused). */
+const STORAGE_REFUSED: { readonly [K in StorageWrite["store"]]: { readonly text: string; readonly place: StatusPlace } } = {
+  pathGroups: { text: "Could not store the path groups: the change lasts only until the window closes.", place: "pathGroups" },
+  scopes: { text: "Could not store the scopes: the change lasts only until the window closes.", place: "tree" },
+  appSettings: { text: "Could not store the settings: the change lasts only until the window closes.", place: "tree" },
+  pluginSettings: { text: "Could not store the settings: the change lasts only until the window closes.", place: "tree" },
+};
+
 /** How long a copy success message stays before it clears itself. */
 export const STATUS_CLEAR_MS = 2500;
 
@@ -206,6 +214,7 @@ export type WorkspaceEvent =
   | { readonly type: "formatChanged"; readonly format: CopyFormat }
   | { readonly type: "copyStatusSet"; readonly text: string | null; readonly place?: StatusPlace }
   | { readonly type: "copyStatusExpired"; readonly text: string }
+  | { readonly type: "storageWriteRefused"; readonly store: StorageWrite["store"] }
   | { readonly type: "pathGroupSaved"; readonly name: string }
   | { readonly type: "pathGroupApplied"; readonly group: PathGroup; readonly place?: StatusPlace }
   | { readonly type: "pathGroupRemoved"; readonly id: string }
@@ -499,6 +508,8 @@ const handlers: Handlers = {
   formatChanged: (s, e) => ({ ...s, format: e.format }),
   copyStatusSet: (s, e) => ({ ...s, copyStatus: e.text, statusPlace: e.place ?? "copyPaths" }),
   copyStatusExpired: (s, e) => (s.copyStatus === e.text ? { ...s, copyStatus: null } : s),
+  // Replaces the change's own success message: what the user made lasts only while the window is open.
+  storageWriteRefused: (s, e) => ({ ...s, copyStatus: STORAGE_REFUSED[e.store].text, statusPlace: STORAGE_REFUSED[e.store].place }),
 
   pathGroupSaved: (s, e) => {
     if (!canSavePathGroup(s)) return s;

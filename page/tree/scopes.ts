@@ -29,8 +29,8 @@ export function loadScopes(root: string, storage?: StorageLike): BrowsingScope[]
 }
 
 /** Writes the list under the project's key; a failed write is ignored. */
-export function saveScopes(root: string, scopes: readonly BrowsingScope[], storage?: StorageLike): void {
-  writeStoredJson(scopesKey(root), scopes, storage);
+export function saveScopes(root: string, scopes: readonly BrowsingScope[], storage?: StorageLike): boolean {
+  return writeStoredJson(scopesKey(root), scopes, storage);
 }
 
 export function scopeFromPath(path: string): BrowsingScope {
