@@ -71,10 +71,11 @@ const HOOKS = `
   // The top level of a compact tree (header, name lengths, child counts, text), with each top-level
   // folder's number of entries, in the shape TREE_FACTS reads.
   const compactFacts = (buffer) => {
-    const [, , count, rootUnits, textBytes] = new Uint32Array(buffer, 0, 6);
-    const lengths = new Uint32Array(buffer, 24, count);
-    const children = new Uint32Array(buffer, 24 + 4 * count, count);
-    const text = new TextDecoder().decode(new Uint8Array(buffer, 24 + 8 * count, textBytes));
+    const HEADER = 7 * 4; // magic, version, entries, root's length, text bytes, unreadable, odd names
+    const [, , count, rootUnits, textBytes] = new Uint32Array(buffer, 0, 7);
+    const lengths = new Uint32Array(buffer, HEADER, count);
+    const children = new Uint32Array(buffer, HEADER + 4 * count, count);
+    const text = new TextDecoder().decode(new Uint8Array(buffer, HEADER + 8 * count, textBytes));
     const top = [];
     let at = rootUnits, depth = 0;
     const left = [Infinity];
