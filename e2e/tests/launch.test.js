@@ -80,6 +80,13 @@ test("a second launch hands its folder to the running window and ends", async (t
       app.script("return document.body.textContent.includes('Project folder does not exist.')"), { timeout: 30_000 });
     assert.equal(await projectName(app), "second", "the open project stays");
 
+    // A file is refused the same way.
+    const notFolder = join(work, "second", "src", "main.ts");
+    assert.equal((await runTessarel([`--data-dir=${app.dataDir}`, notFolder])).code, 0);
+    await poll("the refusal of a file", () =>
+      app.script("return document.body.textContent.includes('Project root is not a folder.')"), { timeout: 30_000 });
+    assert.equal(await projectName(app), "second", "the open project stays");
+
     // Another WebDriver-driven start on the same data folder is refused instead of joining.
     const driven = await runTessarel(["--automation", `--data-dir=${app.dataDir}`]);
     assert.equal(driven.code, 1);
