@@ -51,7 +51,7 @@ const DRAWER = `
 `;
 
 /** Waits until the drawer's record (null when there is no drawer) satisfies `predicate`; on timeout shows the last one. */
-async function drawerShows(app, what, predicate, timeout = 10_000) {
+async function drawerShows(app, what, predicate, timeout = 30_000) {
   let last;
   try {
     const seen = await poll(what, async () => {

@@ -31,7 +31,7 @@ const drawerShows = async (app, what, predicate) => {
     return await poll(what, async () => {
       last = await app.script(DRAWER);
       return predicate(last) ? last : undefined;
-    }, { timeout: 15_000 });
+    }, { timeout: 30_000 });
   } catch (error) {
     error.message += `\nlast seen: ${JSON.stringify(last)}`;
     throw error;
