@@ -11,8 +11,10 @@
 
 namespace tessarel::host::bridge {
 
-// Answers up to this size travel in the bridge reply itself.
-inline constexpr std::size_t inline_answer_limit = 64 * 1024;
+// Answers up to this size travel in the bridge reply itself. A file preview always does (its 256 KB
+// of text, escaped, stays well under this): a string that size costs the reply about a millisecond,
+// a fetch of it a second trip between the processes.
+inline constexpr std::size_t inline_answer_limit = 1024 * 1024;
 
 // Answer paths live under this prefix of the app origin; nothing of the page does.
 inline constexpr std::string_view answer_path_prefix = "/.answers/";

@@ -5,20 +5,33 @@
 
 /** Lines built above and below the ones in view. */
 export const MARGIN_LINES = 150;
+/**
+ * Lines built below the ones in view when a view is first built: laying out a coloured line costs
+ * far more than building it, so the first screen goes up with a short margin, and the margin below
+ * grows to its full size a few lines per frame after that screen is shown.
+ */
+export const FIRST_MARGIN_LINES = 20;
+/** Lines the margin below grows by in one frame. */
+export const MARGIN_STEP_LINES = 30;
 /** Lines built before the scroller has been measured (no layout yet). */
 const UNMEASURED_LINES = 300;
 /** The height of a line before one has been measured: 12 px type at line height 1.36. */
 const DEFAULT_LINE_HEIGHT = 16.32;
 
-/** The half-open range of lines to build for the current scroll position. */
+/**
+ * The half-open range of lines to build for the current scroll position, with `margin` lines above
+ * the view and `below` lines under it.
+ */
 export function linesToBuild(
   count: number,
   view: { readonly scrollTop: number; readonly height: number; readonly codeTop: number; readonly lineHeight: number },
+  margin = MARGIN_LINES,
+  below = margin,
 ): { start: number; end: number } {
   if (view.height <= 0 || view.lineHeight <= 0) return { start: 0, end: Math.min(count, UNMEASURED_LINES) };
   const top = view.scrollTop - view.codeTop;
-  const start = Math.max(0, Math.floor(top / view.lineHeight) - MARGIN_LINES);
-  const end = Math.min(count, Math.ceil((top + view.height) / view.lineHeight) + MARGIN_LINES);
+  const start = Math.max(0, Math.floor(top / view.lineHeight) - margin);
+  const end = Math.min(count, Math.ceil((top + view.height) / view.lineHeight) + below);
   return { start: Math.min(start, end), end };
 }
 
@@ -64,16 +77,33 @@ export interface LineWindow {
   readonly stop: () => void;
 }
 
-/** Keeps the lines in view built in code, following the scroller. */
+/**
+ * Keeps the lines in view built in code, following the scroller. The first build has short margins
+ * (see FIRST_MARGIN_LINES); from the frame after it is shown the margin below grows a step per
+ * frame, and once the view is scrolled both margins are full.
+ */
 export function followScroll(initial: LineSource, code: HTMLElement, scroller: HTMLElement): LineWindow {
   let source = initial;
   let built = { start: 0, end: 0 };
   let lineHeight = DEFAULT_LINE_HEIGHT;
   let frame: number | undefined;
+  let above = FIRST_MARGIN_LINES;
+  let below = FIRST_MARGIN_LINES;
+  let widening: number | undefined;
+  const widen = () => {
+    widening = undefined;
+    below = Math.min(MARGIN_LINES, below + MARGIN_STEP_LINES);
+    build();
+  };
   const build = () => {
     frame = undefined;
     const codeTop = code.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
-    const wanted = linesToBuild(source.count, { scrollTop: scroller.scrollTop, height: scroller.clientHeight, codeTop, lineHeight });
+    const wanted = linesToBuild(
+      source.count,
+      { scrollTop: scroller.scrollTop, height: scroller.clientHeight, codeTop, lineHeight },
+      above,
+      below,
+    );
     const step = nextBuild(built, wanted);
     if (step.kind === "append") source.append(code, step.start, step.end);
     if (step.kind === "replace") source.fill(code, step.start, step.end);
@@ -81,6 +111,12 @@ export function followScroll(initial: LineSource, code: HTMLElement, scroller: H
     code.style.counterReset = `preview-line ${wanted.start}`;
     code.style.paddingTop = `${wanted.start * lineHeight}px`;
     code.style.paddingBottom = `${(source.count - wanted.end) * lineHeight}px`;
+    // The next step waits for a frame after this one, so that what was just built is shown first.
+    if (below < MARGIN_LINES && widening === undefined) {
+      widening = requestAnimationFrame(() => {
+        widening = requestAnimationFrame(widen);
+      });
+    }
     if (step.kind !== "replace") return;
     const measured = source.lineHeight(code);
     if (measured > 0 && Math.abs(measured - lineHeight) > 0.01) {
@@ -92,8 +128,13 @@ export function followScroll(initial: LineSource, code: HTMLElement, scroller: H
   const schedule = () => {
     frame ??= requestAnimationFrame(build);
   };
+  const scrolled = () => {
+    above = MARGIN_LINES;
+    below = MARGIN_LINES;
+    schedule();
+  };
   build();
-  scroller.addEventListener("scroll", schedule, { passive: true });
+  scroller.addEventListener("scroll", scrolled, { passive: true });
   const observer = typeof ResizeObserver === "function" ? new ResizeObserver(schedule) : undefined;
   observer?.observe(scroller);
   return {
@@ -103,7 +144,8 @@ export function followScroll(initial: LineSource, code: HTMLElement, scroller: H
     },
     stop: () => {
       if (frame !== undefined) cancelAnimationFrame(frame);
-      scroller.removeEventListener("scroll", schedule);
+      if (widening !== undefined) cancelAnimationFrame(widening);
+      scroller.removeEventListener("scroll", scrolled);
       observer?.disconnect();
     },
   };

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/answer_store.hpp"
+#include "project/utf8_text.hpp"
+
 namespace tessarel::host {
 namespace {
 
@@ -151,6 +154,25 @@ TEST(FilePreviewJson, KeysInRecordOrderAndIntegers) {
               R"({"relativePath":"src\\a.txt","content":"x\r\ny","byteLength":4,)"
               R"("isTruncated":false,"version":"4:1700000000000000001","lineSeparator":"\r\n",)"
               R"("canEdit":true})");
+}
+
+// A preview answer goes back in the bridge reply itself, sparing the page a second trip for it:
+// the longest one the reader can make must fit. That is a text just short of looking binary,
+// its control bytes escaped as \u00XX and every other byte ill-formed, each replaced by U+FFFD.
+TEST(FilePreviewJson, TheLongestPreviewFitsInTheBridgeReply) {
+    const std::size_t controls = project::kPreviewCap * 9 / 100 - 1;
+    std::string bytes(controls, '\x01');
+    bytes.append(project::kPreviewCap - controls, '\x80');
+    ASSERT_FALSE(project::looks_binary(bytes));
+    project::FilePreview preview;
+    preview.relative_path = std::string(4096, 'p');
+    preview.content = project::to_valid_utf8(bytes);
+    preview.byte_length = bytes.size();
+    preview.version = "262144:1700000000000000001:1700000000000000001";
+    preview.line_separator = "\n";
+    const auto answer = file_preview_json(preview);
+    EXPECT_GT(answer.size(), 3 * project::kPreviewCap);
+    EXPECT_LE(answer.size(), bridge::inline_answer_limit);
 }
 
 }  // namespace
