@@ -28,15 +28,30 @@ void add_build_tree_icons() {
     }
 }
 
-}  // namespace
-
-void fit_desktop(MainWindow& main) {
-    // The icon installed under the hicolor theme, named by the application identifier.
+// The icon (rendered from its SVG at every size the desktop asks for) and the theme's dark
+// variant (which parses the theme again and restyles every widget) cost the main thread tens of
+// milliseconds while the web view's processes start; neither is seen before the page shows.
+void dress_window(GtkWindow* window) {
     add_build_tree_icons();
     const std::string icon(config::identifier);
     gtk_window_set_default_icon_name(icon.c_str());
-    gtk_window_set_icon_name(main.window, icon.c_str());
+    gtk_window_set_icon_name(window, icon.c_str());
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed),
+                                         window);
+    dress_window(GTK_WINDOW(window));
+}
+
+}  // namespace
+
+void fit_desktop(MainWindow& main) {
+    // Dressed once the page has first loaded (or failed to), so that none of it delays the start.
+    g_signal_connect_object(main.view, "load-changed", G_CALLBACK(on_load_changed), main.window,
+                            GConnectFlags{});
     g_signal_connect_object(main.view, "notify::title", G_CALLBACK(on_page_title), main.window,
                             GConnectFlags{});
 }

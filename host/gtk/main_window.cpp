@@ -31,6 +31,13 @@ GdkRGBA background_of(const MainWindow& main) {
 void apply_background(MainWindow& main) {
     const GdkRGBA color = background_of(main);
     webkit_web_view_set_background_color(main.view, &color);
+    // The X server fills a newly mapped or exposed window with its own background before GTK's
+    // first draw: give it the same colour, or the first frame is black. (GTK 3 has no newer call.)
+    if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(main.window))) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gdk_window_set_background_rgba(surface, &color);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
     gtk_widget_queue_draw(GTK_WIDGET(main.window));
 }
 
@@ -43,6 +50,10 @@ gboolean on_window_draw(GtkWidget*, cairo_t* cr, gpointer data) {
     cairo_paint(cr);
     cairo_restore(cr);
     return FALSE;
+}
+
+void on_window_realize(GtkWidget*, gpointer data) {
+    apply_background(*static_cast<MainWindow*>(data));
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -150,6 +161,7 @@ void build_main_window(MainWindow& main, WebKitWebView* view) {
     if (settings.transparent) use_transparent_visual(window);
     gtk_widget_set_app_paintable(window, TRUE);
     g_signal_connect(window, "draw", G_CALLBACK(on_window_draw), &main);
+    g_signal_connect(window, "realize", G_CALLBACK(on_window_realize), &main);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &main);
     apply_background(main);
     g_signal_connect(gtk_widget_get_screen(window), "composited-changed",
