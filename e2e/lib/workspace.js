@@ -1,13 +1,17 @@
 // The workspace as a user meets it in the real window: what the page shows (read as one plain
 // record), presses and typing through WebDriver, real X input where WebDriver falls short (the
 // folder picker, right clicks, window drags), and the X clipboard.
+import assert from "node:assert/strict";
 import { chmod, writeFile } from "node:fs/promises";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { setTimeout as sleep } from "node:timers/promises";
 import { By, Key } from "selenium-webdriver";
 import { executable, makeTemp } from "./app.js";
 import { poll, run } from "./wait.js";
-import { focus, keys, newWindow, type, visibleWindows, windowGeometry, windowGone } from "./x11.js";
+import { focus, keys, newWindow, windowGeometry, windowGone } from "./x11.js";
+
+const PICKER_LOCATION = fileURLToPath(new URL("./picker_location.py", import.meta.url));
 
 export const css = (selector) => By.css(selector);
 export const labelled = (label) => By.css(`[aria-label=${JSON.stringify(label)}]`);
@@ -211,28 +215,20 @@ export async function doubleClick(app, locator, offset) {
 export const clipboardText = () => run("xclip", ["-selection", "clipboard", "-o"]);
 
 /**
- * Chooses `folder` in the native folder picker that `trigger` opens: Ctrl+L, the path, Delete
- * (the completion), Return, then waits for the picker to close.
+ * Chooses `folder` in the native folder picker that `trigger` opens, then waits for the picker to
+ * close. Ctrl+L shows its location field; the folder is put in through the accessibility tree
+ * (e2e/lib/picker_location.py) with the keyboard focus elsewhere, since the field appends a
+ * completion (the only subfolder's name, say) whenever a folder finishes loading while it has the
+ * focus; the accept button is pressed once the field reads exactly `folder`.
  */
 export async function chooseInPicker(app, trigger, folder) {
   await trigger();
   const picker = await newWindow(app.pid, [app.mainWindow], "the folder picker to open");
-  // The location field completes names while they are typed. On a busy machine a completion can
-  // arrive after Delete took the last one away; Return then names a folder that is not there and
-  // the picker stays open. The whole path is typed again then, up to three times.
-  for (let attempt = 1; ; attempt += 1) {
-    await focus(picker);
-    await keys("ctrl+l", "ctrl+a");
-    await type(`${folder}/`);
-    await keys("Delete", "Return");
-    try {
-      await windowGone(app.pid, picker, "the folder picker to close", attempt < 3 ? 10_000 : 30_000);
-      return;
-    } catch (error) {
-      if (attempt === 3) throw error;
-      if (!(await visibleWindows(app.pid)).includes(picker)) return;
-    }
-  }
+  await focus(picker);
+  await keys("ctrl+l");
+  const out = await run("/usr/bin/python3", [PICKER_LOCATION, String(app.pid), folder], { timeout: 60_000 });
+  assert.equal(JSON.parse(out).location, folder, "the folder the picker was given");
+  await windowGone(app.pid, picker, "the folder picker to close");
 }
 
 /**
