@@ -47,9 +47,12 @@ const hex = ({ red, green, blue }) => `#${[red, green, blue].map((c) => c.toStri
 // Relative luminance above one half counts as a light surface (a white flash).
 const isLight = ({ red, green, blue }) => (0.2126 * red + 0.7152 * green + 0.0722 * blue) / 255 > 0.5;
 
-async function measureOnce() {
+// The sampler asks the X server for a pixel as fast as it answers: the two keep about a core
+// busy, which on this 2-core machine slowed the start by about half. So the timed runs go
+// without it (like the floor's), and the colours come from runs of their own.
+async function measureOnce({ sampleFrames }) {
   const dataDir = await makeTemp("bench");
-  const frames = watchFirstFrames();
+  const frames = sampleFrames ? watchFirstFrames() : null;
   const app = await spawnApp({ dataDir });
   try {
     const { navigationStart, loadEvent, url } = await app.asyncScript(LOAD_EVENT);
@@ -121,23 +124,28 @@ function measureFloorOnce() {
   });
 }
 
+// The application's runs and the floor's alternate, so that both see the same load.
 const results = [];
+const floors = [];
 for (let run = 1; run <= runs; run++) {
-  const result = await measureOnce();
+  if (process.env.TESSAREL_FLOOR_BIN) floors.push(await measureFloorOnce());
+  const result = await measureOnce({ sampleFrames: false });
   results.push(result);
   const total = sum(Object.values(result.pss));
   const parts = Object.entries(result.pss).map(([name, kib]) => `${name} ${mb(kib)}`).join(", ");
   console.log(`run ${run}: start to navigation ${result.startToNavigation.toFixed(0)} ms, to load ${result.startToLoad.toFixed(0)} ms, PSS ${mb(total)} MB (${parts})`);
-  if (result.frames) {
-    const { mapped, first, beforeLoad } = result.frames;
-    console.log(`  window mapped ${mapped?.toFixed(0)} ms after start, first frame ${first}, colours until load: ${beforeLoad.join(" ")}`);
-  }
 }
-
-const floors = [];
-if (process.env.TESSAREL_FLOOR_BIN) {
-  for (let run = 1; run <= runs; run++) floors.push(await measureFloorOnce());
+if (floors.length > 0) {
   console.log(`platform floor (bench/webview_floor.c), start to load finished: ${floors.map((f) => f.toFixed(0)).join(", ")} ms`);
+}
+const frameRuns = [];
+if (process.env.TESSAREL_FIRST_FRAMES_BIN) {
+  for (let run = 1; run <= runs; run++) {
+    const { frames } = await measureOnce({ sampleFrames: true });
+    frameRuns.push(frames);
+    const { mapped, first, beforeLoad } = frames;
+    console.log(`frames run ${run}: window mapped ${mapped?.toFixed(0)} ms after start, first frame ${first}, colours until load: ${beforeLoad.join(" ")}`);
+  }
 }
 
 const names = [...new Set(results.flatMap((r) => Object.keys(r.pss)))];
@@ -147,16 +155,18 @@ console.log(`| process start to navigation start | ${median(results.map((r) => r
 console.log(`| process start to page load event | ${median(results.map((r) => r.startToLoad)).toFixed(0)} ms |`);
 if (floors.length > 0) {
   console.log(`| platform floor: smallest window with a web view, start to load finished | ${median(floors).toFixed(0)} ms |`);
+  const ratio = median(results.map((r) => r.startToLoad)) / median(floors);
+  console.log(`| process start to page load event / platform floor | ${ratio.toFixed(2)}x |`);
 }
 console.log(`| PSS after load, all processes | ${mb(median(results.map((r) => sum(Object.values(r.pss)))))} MB |`);
 for (const name of names) {
   console.log(`| PSS after load, ${name} | ${mb(median(results.map((r) => r.pss[name] ?? 0)))} MB |`);
 }
-if (results[0]?.frames) {
-  const light = results.filter((r) => r.frames.lightBeforeLoad).length;
-  const firsts = [...new Set(results.map((r) => r.frames.first))].join(", ");
-  console.log(`| first visible frame of the window (all runs) | ${firsts} |`);
-  console.log(`| runs with a light surface before the page loaded | ${light} of ${runs} |`);
+if (frameRuns.length > 0) {
+  const light = frameRuns.filter((f) => f.lightBeforeLoad).length;
+  const firsts = [...new Set(frameRuns.map((f) => f.first))].join(", ");
+  console.log(`| first visible frame of the window (all frame runs) | ${firsts} |`);
+  console.log(`| frame runs with a light surface before the page loaded | ${light} of ${frameRuns.length} |`);
 }
 console.log(`| executable size | ${(size.executable / 1024).toFixed(0)} KB |`);
 if (size.pageFiles) {
