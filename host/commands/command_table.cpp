@@ -37,14 +37,18 @@ struct Command {
 
 // With a `scanId`, the page can follow the scan (read_scan_progress) and stop it (cancel_scan).
 // With `answerForm` "compact", where the runner can hand bytes over, the answer is the compact tree.
+// With `levels` "1" or "2" only that many levels of folders are listed, the same rules applied: the
+// project's first rows, shown while the whole tree is read. A folder left unlisted has no
+// "children" in the JSON answer and a count of 0 in the compact one. Such an answer starts no watch.
 CommandOutcome read_project_tree(const Arguments& args, const CommandContext& context) {
     project::ScanOptions options;
     if (args[1] == "git") options.ignore_rules = project::IgnoreRules::git;
+    if (args[4] != "all") options.depth = static_cast<unsigned>(std::stoul(args[4]));
     const auto scan = ScanRegistry::shared().start(args[2]);
     options.control = &scan.control();
     auto tree = project::read_project_tree(args[0], options);
     if (!tree) return std::unexpected(std::move(tree.error()));
-    if (context.tree_scanned) {
+    if (context.tree_scanned && options.depth == 0) {
         // The watch does not follow the scan's progress or cancel.
         auto watched = options;
         watched.control = nullptr;
@@ -96,10 +100,13 @@ constexpr std::array<std::string_view, 1> kTreeKeys = {"rootPath"};
 constexpr std::array<std::string_view, 2> kIgnoreRulesValues = {"names", "git"};
 // "json", or "compact" for the compact tree where the runner can hand bytes over.
 constexpr std::array<std::string_view, 2> kAnswerFormValues = {"json", "compact"};
-constexpr std::array<OptionalKey, 3> kTreeOptionalKeys = {{
+// "all", or how many levels of folders to list.
+constexpr std::array<std::string_view, 3> kLevelsValues = {"all", "1", "2"};
+constexpr std::array<OptionalKey, 4> kTreeOptionalKeys = {{
     {"ignoreRules", "names", kIgnoreRulesValues},
     {"scanId", "", {}},
     {"answerForm", "json", kAnswerFormValues},
+    {"levels", "all", kLevelsValues},
 }};
 constexpr std::array<OptionalKey, 1> kPickerOptionalKeys = {{{"nearFolder", "", {}}}};
 constexpr std::array<std::string_view, 1> kScanKeys = {"scanId"};

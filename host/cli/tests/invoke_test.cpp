@@ -281,7 +281,7 @@ TEST_F(Invoke, HelpListsEveryCommandWithItsKeys) {
     EXPECT_EQ(bare.status, 2);
     for (const std::string_view line :
          {"read_project_tree rootPath, optional ignoreRules=names|git (default names), optional scanId, "
-          "optional answerForm=json|compact (default json)\n",
+          "optional answerForm=json|compact (default json), optional levels=all|1|2 (default all)\n",
           "read_file_preview rootPath relativePath\n", "read_scan_progress scanId\n", "cancel_scan scanId\n",
           "write_file_text rootPath relativePath content expectedVersion\n",
           "select_project_root optional nearFolder\n"}) {

@@ -96,6 +96,58 @@ TEST(ScanCommands, TheCompactFormOnlyWhereAskedForAndPossible) {
     EXPECT_TRUE(run("read_project_tree", compact)->starts_with("[{"));
 }
 
+// The first levels of a project: the same rules as the whole scan, the folders below left
+// unlisted (no "children"), and no watch started for such a part.
+TEST(ScanCommands, LevelsListsOnlyTheFirstLevelsOfFolders) {
+    Folder folder;
+    std::filesystem::create_directories(folder.root() + "/a/b/c");
+    std::filesystem::create_directories(folder.root() + "/node_modules/m");
+    std::ofstream(folder.root() + "/a/b/deep.txt") << "";
+    std::ofstream(folder.root() + "/a/x.txt") << "";
+    std::ofstream(folder.root() + "/top.txt") << "";
+    int watched = 0;
+    CommandContext context;
+    context.tree_scanned = [&](std::string_view, const project::ProjectTree&,
+                               const project::ScanOptions&) { ++watched; };
+    const auto tree = [&](std::string_view levels) {
+        nlohmann::json args = {{"rootPath", folder.root()}};
+        if (!levels.empty()) args["levels"] = levels;
+        const auto answer = run("read_project_tree", args, context);
+        EXPECT_TRUE(answer) << answer.error();
+        return nlohmann::json::parse(answer.value_or("null"));
+    };
+    // What each folder shows: its entries' names, or "-" when it was not listed.
+    const auto shape = [](const nlohmann::json& nodes) {
+        std::string text;
+        const auto walk = [&](const auto& self, const nlohmann::json& list) -> void {
+            for (const auto& node : list) {
+                text += node.at("relativePath").get<std::string>();
+                if (node.at("isDirectory").get<bool>()) {
+                    if (!node.contains("children")) {
+                        text += "(-) ";
+                        continue;
+                    }
+                    text += "(";
+                    self(self, node.at("children"));
+                    text += ")";
+                }
+                text += " ";
+            }
+        };
+        walk(walk, nodes);
+        return text;
+    };
+    EXPECT_EQ(shape(tree("1")), "a(-) top.txt ");
+    EXPECT_EQ(shape(tree("2")), "a(a/b(-) a/x.txt ) top.txt ");
+    EXPECT_EQ(watched, 0);
+    EXPECT_EQ(shape(tree("")), "a(a/b(a/b/c() a/b/deep.txt ) a/x.txt ) top.txt ");
+    EXPECT_EQ(shape(tree("all")), shape(tree("")));
+    EXPECT_EQ(watched, 3);
+    EXPECT_EQ(run("read_project_tree", {{"rootPath", folder.root()}, {"levels", "3"}}).error(),
+              "decoding: Invalid arguments for command read_project_tree: key levels must be "
+              "\"all\", \"1\" or \"2\".");
+}
+
 // A scan cancelled while it runs either stops with the message or, when the cancel came after
 // its last folder, answers the whole tree; never a part of it.
 TEST(ScanCommands, ACancelWhileTheScanRunsStopsItOrComesTooLate) {
