@@ -69,6 +69,8 @@ afterEach(() => {
 
 const storedSettings = () => JSON.parse(localStorage.getItem(SETTINGS_KEY) ?? "null") as unknown;
 const commands = (name: string) => host.calls.filter((call) => call.command === name);
+/** The reads of a project's whole tree, leaving out those of its first levels. */
+const scans = () => commands("read_project_tree").filter((call) => call.args.levels === undefined);
 /** The tree item of a relative path. */
 const treeItem = (path: string) => screen.getByTitle(`Select ${path}`).closest('[role="treeitem"]') as HTMLElement;
 const projectTree = () => screen.findByRole("tree", { name: "Project tree" });
@@ -95,7 +97,7 @@ describe("start", () => {
     expect(heading()).toHaveAttribute("title", "/p");
     expect(meta()).toBe("3 root items");
     expect(screen.getByText("p", { selector: ".project-name" })).toBeInTheDocument();
-    expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "git", ...SCAN_ARGS });
+    expect(scans().at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "git", ...SCAN_ARGS });
     expect(localStorage.getItem(SETTINGS_KEY)).toBe(before);
   });
 
@@ -144,7 +146,7 @@ describe("launch folders", () => {
     render(<Workspace />);
     await projectTree();
     await waitFor(() => expect(heading()).toHaveTextContent(/^q$/));
-    expect(commands("read_project_tree").map((call) => call.args.rootPath)).toEqual(["/q"]);
+    expect(scans().map((call) => call.args.rootPath)).toEqual(["/q"]);
     expect(storedSettings()).toMatchObject({ lastProjectRoot: "/q" });
     expect(document.title).toBe("q \u2014 Tessarel");
   });
@@ -227,7 +229,7 @@ describe("opening a project", () => {
 
 describe("a running scan", () => {
   const SLOW = { timeout: 5000 };
-  const BIG: ProjectNode[] = [folder("big", [file("big/a.txt")])];
+  const BIG: ProjectNode[] = [folder("big", [folder("big/deep", [file("big/deep/z.txt")]), file("big/a.txt")])];
 
   async function startHeldScan(root = "/big") {
     host.projects.set(root, BIG);
@@ -238,14 +240,25 @@ describe("a running scan", () => {
     expect(await screen.findByText("12,345 entries found", {}, SLOW)).toBeInTheDocument();
   }
 
-  it("shows the entries found so far and opens the project when the scan ends", async () => {
+  it("shows the first levels with the count and Cancel, then the whole tree in their place keeping what was done", async () => {
     render(<Workspace />);
     await startHeldScan();
-    expect(commands("read_project_tree")[0]?.args).toMatchObject({ rootPath: "/big", scanId: expect.any(String) });
-    expect(screen.getByPlaceholderText("Find paths or groups")).toBeDisabled();
+    expect(commands("read_project_tree")[0]?.args).toMatchObject({ rootPath: "/big", levels: "2" });
+    expect(scans()[0]?.args).toMatchObject({ rootPath: "/big", scanId: expect.any(String) });
+    // The first levels can be browsed, ticked and searched while the rest is read; a folder
+    // opened before its entries are known shows them when they come.
+    await userEvent.click(screen.getByTitle("Expand big"));
+    await userEvent.click(screen.getByTitle("Expand deep"));
+    expect(screen.queryByTitle("Select big/deep/z.txt")).toBeNull();
+    await userEvent.click(screen.getByTitle("Select big/a.txt"));
+    expect(screen.getByRole("button", { name: "Cancel" })).toBeInTheDocument();
+    expect(screen.getByPlaceholderText("Find paths or groups")).toBeEnabled();
     await act(async () => host.finishScans());
-    expect(await screen.findByTitle("Select big")).toBeInTheDocument();
+    expect(await screen.findByTitle("Select big/deep/z.txt")).toBeInTheDocument();
+    expect(treeItem("big/a.txt")).toHaveAttribute("aria-selected", "true");
     expect(screen.queryByText(/entries found/)).toBeNull();
+    expect(screen.queryByRole("button", { name: "Cancel" })).toBeNull();
+    expect(storedSettings()).toMatchObject({ lastProjectRoot: "/big" });
   });
 
   it.each([
@@ -256,7 +269,7 @@ describe("a running scan", () => {
     await openProject();
     await userEvent.click(screen.getByTitle("Select README.md"));
     await startHeldScan();
-    const scanId = commands("read_project_tree")[1]?.args.scanId;
+    const scanId = scans()[1]?.args.scanId;
     await stop();
     expect(await projectTree()).toBeInTheDocument();
     expect(heading()).toHaveTextContent("p");
@@ -269,7 +282,7 @@ describe("a running scan", () => {
   it("ends when another project is opened", async () => {
     render(<Workspace />);
     await startHeldScan();
-    const first = commands("read_project_tree")[0]?.args.scanId;
+    const first = scans()[0]?.args.scanId;
     await openProject("/p");
     expect(commands("cancel_scan").map((call) => call.args.scanId)).toEqual([first]);
     expect(heading()).toHaveTextContent("p");
@@ -536,14 +549,14 @@ describe("settings", () => {
   it("asks the host for Git's ignore rules only while Follow .gitignore is on", async () => {
     render(<Workspace />);
     await openProject();
-    expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "git", ...SCAN_ARGS });
+    expect(scans().at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "git", ...SCAN_ARGS });
     await userEvent.click(screen.getByRole("button", { name: "Open settings" }));
     await userEvent.click(screen.getByRole("switch", { name: "Follow .gitignore" }));
     expect(storedSettings()).toMatchObject({ followGitignore: false });
     await userEvent.keyboard("{Escape}");
     await openProject();
     await waitFor(() =>
-      expect(commands("read_project_tree").at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "names", ...SCAN_ARGS }),
+      expect(scans().at(-1)?.args).toEqual({ rootPath: "/p", ignoreRules: "names", ...SCAN_ARGS }),
     );
   });
 });
@@ -565,7 +578,7 @@ describe("following the disk", () => {
     expect(await screen.findByTitle("Select src/new.ts")).toBeInTheDocument();
     expect(treeItem("README.md")).toHaveAttribute("aria-selected", "true");
     await userEvent.keyboard("{Control>}r{/Control}");
-    await waitFor(() => expect(commands("read_project_tree")).toHaveLength(3));
+    await waitFor(() => expect(scans()).toHaveLength(3));
 
     hostEvent({
       type: "treeChanged",

@@ -13,7 +13,15 @@ import { useWorkspace } from "./useWorkspace";
 import { useWorkspaceShortcuts } from "./useWorkspaceShortcuts";
 import { browserScheduler } from "./prepareSearchWhenIdle";
 import { warmPreviewWhenIdle } from "./warmPreviewWhenIdle";
-import { canAddScope, canRefresh, canRemoveScope, canSavePathGroup, hasProject, statusAt } from "./workspaceState";
+import {
+  canAddScope,
+  canRefresh,
+  canRemoveScope,
+  canSavePathGroup,
+  hasProject,
+  showsFirstLevels,
+  statusAt,
+} from "./workspaceState";
 
 // Loaded the first time a file is previewed; nothing stands in its place until then.
 const CodePreviewDrawer = lazy(() => import("../preview/CodePreviewDrawer"));
@@ -47,7 +55,7 @@ export function Workspace() {
           </div>
           <ExplorerToolbar
             searchQuery={state.searchQuery}
-            searchDisabled={!isProjectOpen || state.isLoading}
+            searchDisabled={!isProjectOpen || (state.isLoading && !showsFirstLevels(state))}
             showHidden={state.showHidden}
             scopes={view.availableScopes}
             activeScopePath={state.activeScopePath}
@@ -79,6 +87,7 @@ export function Workspace() {
             hasProject={isProjectOpen}
             canOpenProject={state.isNativeRuntime}
             isLoading={state.isLoading}
+            showsFirstLevels={showsFirstLevels(state)}
             scanEntries={state.scan?.entries ?? null}
             onCancelScan={state.scan !== null ? actions.cancelScan : undefined}
             query={state.searchQuery}

@@ -93,12 +93,27 @@ describe("unsaved file edits", () => {
     expect(heading()).toBe("p");
     expect(screen.getByText("one")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Open" })).toBeEnabled();
-    expect(commands("read_project_tree").map((call) => call.args.rootPath)).toEqual(["/p"]);
+    expect(commands("read_project_tree").filter((call) => call.args.levels === undefined).map((call) => call.args.rootPath)).toEqual(["/p"]);
 
     answers.push(true);
     host.pickerAnswers.push("/q");
     await userEvent.click(screen.getByRole("button", { name: "Open" }));
     await waitFor(() => expect(heading()).toBe("q"));
+    expect(screen.queryByRole("complementary", { name: "File preview" })).not.toBeInTheDocument();
+  });
+
+  it("stopping the scan of a project whose first levels hold edits asks first", async () => {
+    host.heldRoots.add("/p");
+    await withUnsavedEdits();
+    await userEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(asked()).toEqual(["Discard unsaved file edits?"]);
+    expect(commands("cancel_scan")).toEqual([]);
+    expect(screen.getByText("one")).toBeInTheDocument();
+
+    answers.push(true);
+    await userEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(await screen.findByRole("button", { name: "Open Project" })).toBeInTheDocument();
+    expect(commands("cancel_scan")).toHaveLength(1);
     expect(screen.queryByRole("complementary", { name: "File preview" })).not.toBeInTheDocument();
   });
 

@@ -13,7 +13,7 @@ export interface FakeHost {
   /** Folders that launches asked to open, taken one per take_open_request. */
   openRequests: string[];
   /**
-   * Roots whose scan runs until `cancel_scan` names it (it then fails with the host's cancel
+   * Roots whose scan (of every level; a read of the first levels answers at once) runs until `cancel_scan` names it (it then fails with the host's cancel
    * message) or `finishScans` is called, reporting `heldEntries` as its progress meanwhile.
    */
   heldRoots: Set<string>;
@@ -41,6 +41,13 @@ function preview(relativePath: string, content: string): FilePreview {
     lineSeparator: "\n",
     canEdit: true,
   };
+}
+
+/** The first `levels` levels of folders of `nodes`: the folders below come with no entries, as the host answers them. */
+function firstLevels(nodes: readonly ProjectNode[], levels: number): ProjectNode[] {
+  return nodes.map((node) =>
+    node.isDirectory ? { ...node, children: levels > 1 ? firstLevels(node.children ?? [], levels - 1) : [] } : node,
+  );
 }
 
 interface HeldScan {
@@ -72,6 +79,11 @@ export function createFakeHost(): FakeHost {
         }
         case "read_project_tree": {
           const root = String(args.rootPath);
+          if (args.levels !== undefined) {
+            const tree = host.projects.get(root);
+            if (!tree) throw "Project folder does not exist.";
+            return firstLevels(tree, Number(args.levels));
+          }
           if (host.heldRoots.has(root)) {
             await new Promise<void>((resolve, reject) =>
               held.set(String(args.scanId), { finish: resolve, cancel: () => reject("The scan was cancelled.") }),

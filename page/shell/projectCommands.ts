@@ -43,6 +43,8 @@ export interface TreeRead {
   readonly scanId?: string;
   /** Checked while a large answer is turned into nodes; true stops that work. */
   readonly isCancelled?: () => boolean;
+  /** Lists only this many levels of folders; the folders below come with no entries. */
+  readonly levels?: 1 | 2;
 }
 
 /**
@@ -56,7 +58,14 @@ export async function readProjectTree(
   read: TreeRead = {},
 ): Promise<readonly ProjectNode[]> {
   const scan = read.scanId === undefined ? {} : { scanId: read.scanId };
-  const answer = await invoke<unknown>("read_project_tree", { rootPath, ignoreRules, answerForm: "compact", ...scan });
+  const levels = read.levels === undefined ? {} : { levels: String(read.levels) };
+  const answer = await invoke<unknown>("read_project_tree", {
+    rootPath,
+    ignoreRules,
+    answerForm: "compact",
+    ...scan,
+    ...levels,
+  });
   if (answer instanceof ArrayBuffer) {
     return decodeCompactTree(answer, read.isCancelled ? { isCancelled: read.isCancelled } : {});
   }

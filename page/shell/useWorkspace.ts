@@ -53,9 +53,13 @@ function save(write: StorageWrite): boolean {
   }
 }
 
+/** Levels of folders shown while a project's whole tree is read. */
+const FIRST_LEVELS = 2;
+
 /**
  * Scans `root` as the scan `scanId`, reporting its progress, and answers its nodes; null when the
- * scan was cancelled or replaced by another before its nodes were ready.
+ * scan was cancelled or replaced by another before its nodes were ready. The project's first
+ * levels, read beside the scan (asked for first, a few milliseconds' work), are shown meanwhile.
  */
 async function scanProject(
   getState: () => WorkspaceState,
@@ -71,6 +75,13 @@ async function scanProject(
   );
   try {
     const ignoreRules = ignoreRulesOf(getState().appSettings);
+    readProjectTree(root, ignoreRules, { levels: FIRST_LEVELS }).then(
+      (nodes) => {
+        if (isCurrent()) dispatch({ type: "firstLevelsRead", id: scanId, ...loadedProject(root, nodes) });
+      },
+      // The whole scan reports whatever keeps the project from opening.
+      (failure: unknown) => console.warn(`Could not read the first levels of ${root}:`, failure),
+    );
     const nodes = await readProjectTree(root, ignoreRules, { scanId, isCancelled: () => !isCurrent() });
     return isCurrent() ? nodes : null;
   } catch (failure) {
@@ -183,11 +194,15 @@ function createActions(
     await readPreview(root, preview.node, requestId);
   };
 
-  const stopScan = () => {
+  /** Stops the running scan; false when the user keeps its project's unsaved edits instead. */
+  const stopScan = (): boolean => {
     const { scan } = getState();
-    if (scan === null) return;
+    if (scan === null) return true;
+    // Edits made in the first levels of the project being opened go with it.
+    if (scan.prior !== undefined && !mayDiscardEdits()) return false;
     dispatch({ type: "scanCancelled" });
     cancelScan(scan.id).catch((failure: unknown) => console.error("Could not cancel the scan:", failure));
+    return true;
   };
 
   /**
@@ -201,7 +216,7 @@ function createActions(
       return;
     }
     if (state.isLoading && state.scan === null) return; // the folder picker is open
-    stopScan(); // a second open while a scan runs ends that scan
+    if (!stopScan()) return; // a second open while a scan runs ends that scan
     dispatch({ type: "openStarted" });
     let scanId: string | null = null;
     try {
@@ -288,7 +303,9 @@ function createActions(
     openFolder: (root) => openChosenRoot(() => Promise.resolve(root)),
     closeWindow: closeGuard.requestClose,
     closeRequested: closeGuard.closeRequested,
-    cancelScan: stopScan,
+    cancelScan: () => {
+      stopScan();
+    },
     openSettings: () => dispatch({ type: "settingsOpened" }),
     closeSettings: () => dispatch({ type: "settingsClosed" }),
     changeSearch: (query) => dispatch({ type: "searchChanged", query }),

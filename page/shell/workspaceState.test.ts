@@ -237,6 +237,78 @@ describe("a running scan", () => {
     if (event.type === "scanCancelled") expect(ended.tree).toBe(TREE);
   });
 
+  describe("with the first levels shown", () => {
+    const FIRST: ProjectNode[] = [folder("lib", [folder("lib/deep")]), file("main.c")];
+    const WHOLE: ProjectNode[] = [folder("lib", [folder("lib/deep", [file("lib/deep/x.c")])]), file("main.c")];
+    const MAIN_C = file("main.c");
+    const firstLevels = (id = "a"): WorkspaceEvent => ({ type: "firstLevelsRead", id, root: "/q", nodes: FIRST, pathGroups: [GROUP], scopes: [] });
+    // /p with README ticked, src open and app.ts previewed; then /q's first levels, worked on.
+    const before = () =>
+      run(
+        opened(),
+        { type: "selectToggled", node: README },
+        { type: "expandToggled", relativePath: "src" },
+        { type: "previewRequested", node: APP_TS, mode: "preview" },
+        { type: "previewLoaded", requestId: 2, file: PREVIEW },
+      );
+    const shown = () =>
+      run(
+        before(),
+        { type: "openStarted" },
+        { type: "scanStarted", id: "a" },
+        firstLevels(),
+        { type: "scanProgressed", id: "a", entries: 9 },
+        { type: "expandToggled", relativePath: "lib/deep" },
+        { type: "selectToggled", node: MAIN_C },
+        { type: "searchChanged", query: "x" },
+        { type: "previewRequested", node: MAIN_C, mode: "edit" },
+        { type: "dirtyChanged", isDirty: true },
+      );
+
+    it("opens them as the project while the scan runs, only for the current scan and once", () => {
+      const state = shown();
+      expect(state).toMatchObject({ projectRoot: "/q", tree: FIRST, pathGroups: [GROUP], isLoading: true, searchQuery: "x" });
+      expect(state.scan).toMatchObject({ id: "a", entries: 9 });
+      expect(state.selectedPaths.map((path) => path.relativePath)).toEqual(["main.c"]);
+      expect(apply(state, firstLevels())).toBe(state);
+      const scanning = run(before(), { type: "openStarted" }, { type: "scanStarted", id: "a" });
+      expect(apply(scanning, firstLevels("b"))).toBe(scanning);
+    });
+
+    it.each<[string, WorkspaceEvent]>([
+      ["opened", { type: "projectOpened", root: "/q", nodes: WHOLE, pathGroups: [], scopes: [] }],
+      ["reopened", { type: "projectReopened", root: "/q", nodes: WHOLE, pathGroups: [], scopes: [] }],
+    ])("keeps what was done on them when the whole tree is %s", (_, event) => {
+      const state = shown();
+      const after = apply(state, event);
+      expect(after).toMatchObject({ projectRoot: "/q", tree: WHOLE, isLoading: false, scan: null, pathGroups: [GROUP] });
+      for (const key of ["expandedPaths", "selectedPaths", "searchQuery", "preview", "openMode", "hasUnsavedEdits"] as const) {
+        expect(after[key]).toBe(state[key]);
+      }
+    });
+
+    it.each<[string, WorkspaceEvent]>([
+      ["cancelled", { type: "scanCancelled" }],
+      ["failed", { type: "openFailed", failure: "Project folder does not exist." }],
+      ["failed at start", { type: "reopenFailed", root: "/q" }],
+    ])("gives the project open before back when the scan is %s", (_, event) => {
+      const prior = before();
+      const after = apply(shown(), event);
+      expect(after).toMatchObject({ projectRoot: "/p", tree: TREE, isLoading: false, scan: null, hasUnsavedEdits: false, searchQuery: "" });
+      for (const key of ["expandedPaths", "selectedPaths", "pathGroups", "preview", "openMode"] as const) {
+        expect(after[key]).toEqual(prior[key]);
+      }
+      // An answer for the preview of the project given up is not shown.
+      expect(after.previewRequestCounter).toBeGreaterThan(shown().previewRequestCounter);
+    });
+
+    it("drops a preview of the project before that was still being read", () => {
+      const reading = run(opened(), { type: "previewRequested", node: APP_TS, mode: "preview" });
+      const after = run(reading, { type: "openStarted" }, { type: "scanStarted", id: "a" }, firstLevels(), { type: "scanCancelled" });
+      expect(after).toMatchObject({ projectRoot: "/p", preview: null });
+    });
+  });
+
   it("shows its own message for a failure that has one", () => {
     expect(apply(initial(), { type: "openFailed", message: "Too many." }).errorMessage).toBe("Too many.");
     expect(apply(initial(), { type: "openFailed" }).errorMessage).toBe(MESSAGES.openFailed);

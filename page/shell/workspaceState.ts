@@ -50,7 +50,28 @@ export interface ContextMenuState {
 export interface ScanState {
   readonly id: string;
   readonly entries: number | null;
+  /**
+   * Set once the project's first levels are shown while the scan goes on: the project that was
+   * open before, which comes back when the scan is cancelled or fails.
+   */
+  readonly prior?: PriorProject;
 }
+
+/** What of an open project a scan showing another project's first levels puts aside. */
+export type PriorProject = Pick<
+  WorkspaceState,
+  | "projectRoot"
+  | "tree"
+  | "pathGroups"
+  | "scopes"
+  | "activeScopePath"
+  | "searchQuery"
+  | "expandedPaths"
+  | "selectedPaths"
+  | "preview"
+  | "openMode"
+  | "previewDiskNotice"
+>;
 
 /**
  * The controls a status message can report on: Copy Paths, the path group form and list, and the
@@ -194,6 +215,8 @@ export type WorkspaceEvent =
   | { readonly type: "reopenFailed"; readonly root: string }
   | { readonly type: "scanStarted"; readonly id: string }
   | { readonly type: "scanProgressed"; readonly id: string; readonly entries: number }
+  /** The first levels of the project the scan `id` reads, shown until its whole tree comes. */
+  | ({ readonly type: "firstLevelsRead"; readonly id: string } & LoadedProject)
   | { readonly type: "scanCancelled" }
   | { readonly type: "refreshStarted" }
   | { readonly type: "projectRefreshed"; readonly root: string; readonly nodes: readonly ProjectNode[] }
@@ -245,6 +268,9 @@ type Handlers = { readonly [K in WorkspaceEvent["type"]]: (state: WorkspaceState
 // ---- Guards shared by the operations and by the regions' enabled states ----
 
 export const hasProject = (state: WorkspaceState): boolean => state.projectRoot !== null;
+
+/** The tree shown is the first levels of the project being opened; the rest is still being read. */
+export const showsFirstLevels = (state: WorkspaceState): boolean => state.scan?.prior !== undefined;
 
 /** A refresh may start: a project is open and no scan of any kind runs. */
 export const canRefresh = (state: WorkspaceState): boolean => hasProject(state) && !state.isLoading && !state.isRefreshing;
@@ -429,26 +455,61 @@ function loadProject(state: WorkspaceState, project: LoadedProject): WorkspaceSt
   };
 }
 
+function priorOf(s: WorkspaceState): PriorProject {
+  const { projectRoot, tree, pathGroups, scopes, activeScopePath, searchQuery, expandedPaths } = s;
+  const { selectedPaths, preview, openMode, previewDiskNotice } = s;
+  return { projectRoot, tree, pathGroups, scopes, activeScopePath, searchQuery, expandedPaths, selectedPaths, preview, openMode, previewDiskNotice };
+}
+
+/**
+ * Puts back the project that was open before the scan showed another's first levels. Edits made
+ * there were agreed to be dropped; a preview still being read then is not shown again.
+ */
+function restorePrior(s: WorkspaceState): WorkspaceState {
+  const prior = s.scan?.prior;
+  if (prior === undefined) return s;
+  const preview = prior.preview?.status === "loading" ? null : prior.preview;
+  return {
+    ...s,
+    ...prior,
+    preview,
+    previewDiskNotice: preview === null ? null : prior.previewDiskNotice,
+    hasUnsavedEdits: false,
+    isRefreshing: false,
+    contextMenu: null,
+    previewRequestCounter: s.previewRequestCounter + 1,
+  };
+}
+
+/** The whole tree of the project whose first levels are shown replaces them, keeping what the user did meanwhile. */
+const completesFirstLevels = (s: WorkspaceState, root: string): boolean =>
+  showsFirstLevels(s) && s.projectRoot === root;
+
 const handlers: Handlers = {
   openOutsideHost: (s) => ({ ...s, errorMessage: null, noticeMessage: MESSAGES.openOutsideHost }),
   openStarted: (s) => ({ ...s, isLoading: true, errorMessage: null, noticeMessage: null, copyStatus: null }),
   openCancelled: (s) => ({ ...s, isLoading: false, scan: null }),
   projectOpened: (s, e) => ({
-    ...loadProject(s, e),
+    ...(completesFirstLevels(s, e.root) ? { ...s, tree: e.nodes } : loadProject(s, e)),
     appSettings: withLastProjectRoot(s.appSettings, e.root),
     isLoading: false,
     scan: null,
   }),
   openFailed: (s, e) => ({
-    ...s,
+    ...restorePrior(s),
     errorMessage: e.message ?? openErrorMessage(e.failure),
     isLoading: false,
     scan: null,
   }),
   reopenStarted: (s) => ({ ...s, isLoading: true, errorMessage: null, copyStatus: null }),
-  projectReopened: (s, e) => ({ ...loadProject(s, e), noticeMessage: null, isLoading: false, scan: null }),
+  projectReopened: (s, e) => ({
+    ...(completesFirstLevels(s, e.root) ? { ...s, tree: e.nodes } : loadProject(s, e)),
+    noticeMessage: null,
+    isLoading: false,
+    scan: null,
+  }),
   reopenFailed: (s, e) => ({
-    ...s,
+    ...restorePrior(s),
     noticeMessage: MESSAGES.reopenFailed,
     appSettings: s.appSettings.lastProjectRoot === e.root ? withoutLastProjectRoot(s.appSettings) : s.appSettings,
     isLoading: false,
@@ -456,9 +517,15 @@ const handlers: Handlers = {
   }),
   scanStarted: (s, e) => (s.isLoading ? { ...s, scan: { id: e.id, entries: null } } : s),
   scanProgressed: (s, e) =>
-    s.scan?.id === e.id && (s.scan.entries ?? -1) < e.entries ? { ...s, scan: { id: e.id, entries: e.entries } } : s,
+    s.scan?.id === e.id && (s.scan.entries ?? -1) < e.entries ? { ...s, scan: { ...s.scan, entries: e.entries } } : s,
+  // The first levels open the project for browsing, ticking, searching and previewing at once;
+  // the one open before is kept aside until the scan ends.
+  firstLevelsRead: (s, e) =>
+    s.scan?.id !== e.id || s.scan.prior !== undefined
+      ? s
+      : { ...loadProject(s, e), errorMessage: null, scan: { ...s.scan, prior: priorOf(s) } },
   // The project that was open before stays open, as after a cancelled folder picker.
-  scanCancelled: (s) => (s.scan === null ? s : { ...s, isLoading: false, scan: null }),
+  scanCancelled: (s) => (s.scan === null ? s : { ...restorePrior(s), isLoading: false, scan: null }),
 
   // A refresh or a live change replaces the tree and keeps everything the user set up: the
   // expanded folders, the ticked paths (those gone are kept, as any missing path is), the scope,

@@ -51,6 +51,26 @@ describe("TreeList: what is shown", () => {
     expect(screen.queryByRole("region")).not.toBeInTheDocument();
   });
 
+  it("shows the first levels under the scan's line, and keeps the same tree when the whole tree comes", async () => {
+    const onCancelScan = vi.fn();
+    const first = [folder("src", [folder("src/empty")]), readme];
+    const { props, rerender } = renderList({ nodes: first, isLoading: true, showsFirstLevels: true, scanEntries: null, onCancelScan });
+    const status = screen.getByRole("status");
+    expect(status).toHaveClass("scan-status", "above-tree");
+    expect(status).toHaveTextContent("Scanning project...");
+    await userEvent.click(within(status).getByRole("button", { name: "Cancel" }));
+    expect(onCancelScan).toHaveBeenCalledTimes(1);
+    rerender(<TreeList {...props} scanEntries={1234} />);
+    expect(screen.getByRole("status")).toHaveTextContent("1,234 entries found");
+    const tree = screen.getByRole("tree", { name: "Project tree" });
+    const row = rowOf("README.md");
+    rerender(<TreeList {...props} nodes={nodes} isLoading={false} showsFirstLevels={false} expandedPaths={new Set(["src"])} />);
+    expect(screen.queryByRole("status")).toBeNull();
+    expect(screen.getByRole("tree", { name: "Project tree" })).toBe(tree);
+    expect(rowOf("README.md")).toBe(row);
+    expect(screen.getByText("app.ts")).toBeInTheDocument();
+  });
+
   it("invites to open a project inside the host", async () => {
     const { props } = renderList({ hasProject: false });
     expect(screen.getByText("No root selected")).toHaveClass("empty-kicker");

@@ -17,6 +17,8 @@ export interface TreeListProps {
   hasProject: boolean;
   canOpenProject: boolean;
   isLoading: boolean;
+  /** The nodes are the first levels of the project being opened, shown while the rest is read. */
+  showsFirstLevels?: boolean;
   /** Entries the running scan has found so far; null before its first report. */
   scanEntries?: number | null;
   /** Stops the running scan; absent when none runs. */
@@ -63,13 +65,29 @@ function EmptyState({ canOpenProject, onOpenProject }: Pick<TreeListProps, "canO
 }
 
 export function TreeList(props: TreeListProps) {
+  const content = <TreeListContent {...props} />;
+  // One shape whatever shows, so that the tree stays mounted (scroll, focus) when the whole tree
+  // takes the first levels' place and the scan's line goes.
+  const scanLine =
+    props.isLoading && props.showsFirstLevels === true ? (
+      <ScanStatus entries={props.scanEntries ?? null} onCancel={props.onCancelScan} aboveTree />
+    ) : null;
+  return (
+    <>
+      {scanLine}
+      {content}
+    </>
+  );
+}
+
+function TreeListContent(props: TreeListProps) {
   const { selectedPaths } = props;
   const selectedSet = useMemo(() => selectionIndexOf(selectedPaths), [selectedPaths]);
   // Shared by the tree and the search view, which take each other's place on the first character
   // typed and on the last one deleted.
   const [viewportMemory] = useState(createViewportMemory);
 
-  if (props.isLoading) return <ScanStatus entries={props.scanEntries ?? null} onCancel={props.onCancelScan} />;
+  if (props.isLoading && props.showsFirstLevels !== true) return <ScanStatus entries={props.scanEntries ?? null} onCancel={props.onCancelScan} />;
   if (!props.hasProject) return <EmptyState canOpenProject={props.canOpenProject} onOpenProject={props.onOpenProject} />;
   if (props.query.trim() !== "") {
     return (
