@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ProjectNode } from "../shared/types";
-import { DecodeCancelled, decodeCompactTree, MAX_TREE_ENTRIES, tooLargeMessage } from "./compactTree";
+import { DecodeCancelled, decodeCompactTree, MAX_TREE_ENTRIES, sliceBreather, tooLargeMessage } from "./compactTree";
 
 // The host's layout, written here from a tree of nodes: header, name lengths in UTF-16 units,
 // child counts (0xffffffff for files), then the root and the names as UTF-8, padded to 4 bytes,
@@ -140,5 +140,30 @@ describe("decodeCompactTree", () => {
     const huge = new ArrayBuffer(28);
     new Uint32Array(huge).set([0x54525354, 2, MAX_TREE_ENTRIES + 1, 0, 0, 0, 0]);
     await expect(decodeCompactTree(huge)).rejects.toThrow(tooLargeMessage(MAX_TREE_ENTRIES + 1));
+  });
+});
+
+describe("sliceBreather", () => {
+  it("goes on until the slice's time is up, then gives the page a turn and starts a new slice, or stops when cancelled", async () => {
+    let clock = 0;
+    let turns = 0;
+    let cancelled = false;
+    const breather = sliceBreather({
+      sliceMs: 8,
+      now: () => clock,
+      yieldToPage: async () => {
+        turns += 1;
+      },
+      isCancelled: () => cancelled,
+    });
+    clock = 8;
+    expect(breather()).toBeNull();
+    clock = 9;
+    await breather();
+    expect(turns).toBe(1);
+    expect(breather()).toBeNull(); // a new slice began at 9
+    clock = 18;
+    cancelled = true;
+    await expect(breather()).rejects.toBeInstanceOf(DecodeCancelled);
   });
 });

@@ -55,6 +55,23 @@ export function yieldThroughMessage(): Promise<void> {
   });
 }
 
+/**
+ * A breather for work done in slices: null (go on) until `sliceMs` have passed since the slice
+ * began, then a turn of the page, after which the work goes on, or stops with `DecodeCancelled`
+ * when `isCancelled` answers true.
+ */
+export function sliceBreather(options: DecodeOptions = {}): () => Promise<void> | null {
+  const { sliceMs = 8, yieldToPage = yieldThroughMessage, now = () => performance.now(), isCancelled } = options;
+  let sliceStart = now();
+  return () => {
+    if (now() - sliceStart <= sliceMs) return null;
+    return yieldToPage().then(() => {
+      if (isCancelled?.()) throw new DecodeCancelled();
+      sliceStart = now();
+    });
+  };
+}
+
 interface Frame {
   readonly children: ProjectNode[];
   readonly relativePrefix: string;

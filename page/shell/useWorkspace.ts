@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from "react";
 import { answerHostRequests, isNativeRuntime, onHostEvent, takeOpenRequest } from "../shared/host";
 import { listenToHost, type HostEvent } from "../shared/hostEvents";
-import { findNode } from "../tree/treeOps";
+import { findNode, prepareHiddenFilter } from "../tree/treeOps";
 import { isUnreachable } from "../tree/invalidNames";
 import type { FilePreview, MenuAnchor, ProjectNode } from "../shared/types";
 import { loadScopes, saveScopes } from "../tree/scopes";
@@ -17,7 +17,7 @@ import { createCloseGuard } from "./closeGuard";
 import { browserScheduler, prepareSearchWhenIdle } from "./prepareSearchWhenIdle";
 import { windowActions } from "./windowActions";
 import { useLayer } from "../shared/layers";
-import { TreeTooLarge } from "./compactTree";
+import { sliceBreather, TreeTooLarge } from "./compactTree";
 import { followScan, newScanId } from "./followScan";
 import { cancelScan, readFilePreview, readProjectTree, readScanProgress, selectProjectRoot } from "./projectCommands";
 import {
@@ -83,6 +83,8 @@ async function scanProject(
       (failure: unknown) => console.warn(`Could not read the first levels of ${root}:`, failure),
     );
     const nodes = await readProjectTree(root, ignoreRules, { scanId, isCancelled: () => !isCurrent() });
+    // Filtering a large tree's hidden entries at once would hold the page up when it is shown.
+    if (isCurrent()) await prepareHiddenFilter(nodes, sliceBreather({ isCancelled: () => !isCurrent() }));
     return isCurrent() ? nodes : null;
   } catch (failure) {
     if (!isCurrent()) return null;
@@ -288,6 +290,7 @@ function createActions(
       dispatch({ type: "refreshStarted" });
       try {
         const nodes = await readProjectTree(root, ignoreRulesOf(state.appSettings), { scanId: newScanId() });
+        await prepareHiddenFilter(nodes, sliceBreather());
         dispatch({ type: "projectRefreshed", root, nodes });
       } catch (failure) {
         console.error(`Could not refresh ${root}:`, failure);

@@ -9,6 +9,7 @@ import {
   findNode,
   isHiddenPath,
   isSearchPrepared,
+  prepareHiddenFilter,
   prepareSearch,
   removeSelection,
   matchRangeIn,
@@ -87,6 +88,31 @@ describe("filterHidden", () => {
     expect(findNode(filtered, "src/components")).toBe(findNode(tree, "src/components"));
     expect(findNode(filtered, "src/app.ts")).toBe(findNode(tree, "src/app.ts"));
     expect(filterHidden(tree, false)).toBe(filtered);
+  });
+
+  it("worked out ahead in pauses gives what it gives at once, and then answers without walking again", async () => {
+    const fresh = structuredClone(tree);
+    const big = generateTree(3000);
+    for (const input of [fresh, big]) {
+      const expected = filterHidden(structuredClone(input), false);
+      let pauses = 0;
+      await prepareHiddenFilter(input, () => {
+        pauses += 1;
+        return Promise.resolve();
+      });
+      expect(pauses).toBeGreaterThan(1);
+      // Answered from what was worked out: an entry slipped into the input afterwards is not seen.
+      (input as ProjectNode[]).push(file("late.txt"));
+      expect(filterHidden(input, false)).toEqual(expected);
+    }
+  });
+
+  it("stops where a pause fails", async () => {
+    const input = generateTree(500);
+    let pauses = 0;
+    const stopped = prepareHiddenFilter(input, () => (++pauses === 3 ? Promise.reject(new Error("stop")) : null));
+    await expect(stopped).rejects.toThrow("stop");
+    expect(pauses).toBe(3);
   });
 
   it("after a change redoes only the changed folders and those above them", () => {

@@ -102,6 +102,39 @@ function withoutHidden(tree: Tree): Tree {
   return finished;
 }
 
+/**
+ * Works out the hidden filter of `tree` ahead, one list at a time, the deepest lists first, so
+ * that filterHidden then answers from what is kept. Between lists it awaits what `breather`
+ * answers (null: go on at once), which lets the page paint and answer input on a large tree.
+ */
+export async function prepareHiddenFilter(tree: Tree, breather: () => Promise<void> | null): Promise<void> {
+  const byDepth: Tree[][] = [];
+  const pending: { readonly list: Tree; readonly depth: number }[] = [{ list: tree, depth: 0 }];
+  const breathe = async () => {
+    const pause = breather();
+    if (pause !== null) await pause;
+  };
+  for (let item = pending.pop(); item !== undefined; item = pending.pop()) {
+    const { list, depth } = item;
+    if (filteredLists.has(list)) continue;
+    (byDepth[depth] ??= []).push(list);
+    for (const node of list) {
+      const children = node.children;
+      // A hidden folder goes with its subtree; the filter never enters it.
+      if (children !== undefined && children.length > 0 && !isHiddenPath(node.relativePath)) {
+        pending.push({ list: children, depth: depth + 1 });
+      }
+    }
+    await breathe();
+  }
+  for (let depth = byDepth.length - 1; depth >= 0; depth -= 1) {
+    for (const list of byDepth[depth] ?? []) {
+      withoutHidden(list);
+      await breathe();
+    }
+  }
+}
+
 /** The tree without hidden entries and their subtrees; the very same list when they are shown. */
 export function filterHidden(tree: Tree, showHidden: boolean): Tree {
   return showHidden ? tree : withoutHidden(tree);
