@@ -39,9 +39,11 @@ const HOOKS = `
     let last = performance.now();
     const tick = () => {
       const now = performance.now();
-      record.longestGap = Math.max(record.longestGap, now - last);
+      const gap = now - last;
+      record.longestGap = Math.max(record.longestGap, gap);
+      if (!record.frame) record.longestGapToFirst = Math.max(record.longestGapToFirst, gap);
       last = now;
-      if (!record.frame) beat = setTimeout(tick, 4);
+      if (!record.wholeFrame) beat = setTimeout(tick, 4);
     };
     beat = setTimeout(tick, 4);
   };
@@ -51,7 +53,7 @@ const HOOKS = `
     if (message.command === "select_project_root") {
       reply.then((root) => {
         if (typeof root !== "string") return;
-        const record = { picked: performance.now(), longestGap: 0, counts: [] };
+        const record = { picked: performance.now(), longestGap: 0, longestGapToFirst: 0, counts: [] };
         bench.current = record;
         bench.opens.push(record);
         heartbeat(record);
@@ -59,14 +61,20 @@ const HOOKS = `
           const count = document.querySelector(".scan-count")?.textContent;
           if (count && record.counts.at(-1)?.text !== count) record.counts.push({ at: performance.now(), text: count });
           if (!treeRow()) return;
+          if (record.dom === undefined) {
+            record.dom = performance.now();
+            requestAnimationFrame(() => { record.frame = performance.now(); });
+          }
+          // The whole tree: rows with no scan running any more.
+          if (document.querySelector(".scan-status")) return;
           observer.disconnect();
-          record.dom = performance.now();
-          requestAnimationFrame(() => { record.frame = performance.now(); });
+          record.wholeDom = performance.now();
+          requestAnimationFrame(() => { record.wholeFrame = performance.now(); });
         });
         observer.observe(document.body, { childList: true, subtree: true, characterData: true });
       });
     }
-    if (message.command === "read_project_tree") {
+    if (message.command === "read_project_tree" && message.args?.levels === undefined) {
       const record = bench.current;
       reply.then(
         () => { if (record) record.replied = performance.now(); },
@@ -96,7 +104,7 @@ async function openRound(app, index) {
   await pick(app);
   return poll("the tree to be shown", async () => {
     const record = (await open(app, "opens"))[index];
-    return record?.frame !== undefined ? record : undefined;
+    return record?.wholeFrame !== undefined ? record : undefined;
   }, { timeout: 600_000, interval: 100 });
 }
 
@@ -151,8 +159,9 @@ try {
     const record = await openRound(app, round);
     records.push(record);
     console.log(
-      `round ${round + 1}: Enter to first tree row ${ms(record.frame - record.picked)}` +
-        ` (host answered after ${ms(record.replied - record.picked)}); longest page task about ${ms(record.longestGap)};` +
+      `round ${round + 1}: Enter to first tree row ${ms(record.frame - record.picked)}, to the whole tree` +
+        ` ${ms(record.wholeFrame - record.picked)} (host answered after ${ms(record.replied - record.picked)});` +
+        ` longest page task about ${ms(record.longestGapToFirst)} to the first row, ${ms(record.longestGap)} to the whole tree;` +
         ` counts shown: ${record.counts.map((c) => c.text).join(", ") || "none"}`,
     );
     await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -207,9 +216,11 @@ try {
 
 const opens = records.map((r) => r.frame - r.picked);
 const gaps = records.map((r) => r.longestGap);
+const wholes = records.map((r) => r.wholeFrame - r.picked);
 console.log(`\nproject: ${project}`);
 console.log(`Enter to first tree row: median ${ms(median(opens))}, max ${ms(Math.max(...opens))}`);
-console.log(`longest page task (timer gap) from Enter to tree shown: median ${ms(median(gaps))}, max ${ms(Math.max(...gaps))}`);
+console.log(`Enter to the whole tree shown: median ${ms(median(wholes))}, max ${ms(Math.max(...wholes))}`);
+console.log(`longest page task (timer gap) from Enter to the whole tree shown: median ${ms(median(gaps))}, max ${ms(Math.max(...gaps))}`);
 const updates = records.map((r) => r.counts.length);
 console.log(`scan counts shown per open: ${updates.join(", ")}`);
 console.log(`PSS with the tree shown: ${Object.entries(pss).map(([k, v]) => `${k} ${(v / 1024).toFixed(0)} MB`).join(", ")};` +
