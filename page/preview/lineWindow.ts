@@ -10,7 +10,7 @@ export const MARGIN_LINES = 150;
  * far more than building it, so the first screen goes up with a short margin, and the margin below
  * grows to its full size a few lines per frame after that screen is shown.
  */
-export const FIRST_MARGIN_LINES = 20;
+export const FIRST_MARGIN_LINES = 8;
 /** Lines the margin below grows by in one frame. */
 export const MARGIN_STEP_LINES = 30;
 /** Lines built before the scroller has been measured (no layout yet). */

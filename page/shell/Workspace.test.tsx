@@ -520,6 +520,45 @@ describe("the node context menu and previews", () => {
   });
 });
 
+describe("reading ahead on the first press", () => {
+  const hostEvent = (event: unknown) =>
+    act(() => {
+      window.dispatchEvent(new CustomEvent("tessarel:tree-event", { detail: JSON.stringify(event) }));
+    });
+  const press = (element: Element) => fireEvent.mouseDown(element, { button: 0, detail: 1 });
+  const shownText = () => document.querySelector(".code-preview-body pre")?.textContent ?? "";
+  const fileName = (path: string) => within(screen.getByRole("tree", { name: "Project tree" })).getByTitle(path);
+
+  it("a double click shows the read its first press started; other presses, and a change on disk, read nothing ahead", async () => {
+    host.files.set("/p|README.md", "# Hello\n");
+    host.files.set("/p|src/app.ts", "export {};\n");
+    render(<Workspace />);
+    await openProject();
+    for (const element of [treeItem("src"), screen.getByTitle("Select README.md")]) press(element);
+    expect(commands("read_file_preview")).toHaveLength(0);
+
+    press(fileName("README.md"));
+    expect(commands("read_file_preview")).toHaveLength(1);
+    // What the press read is what the double click shows: the file is not read a second time.
+    host.files.set("/p|README.md", "# Changed\n");
+    fireEvent.dblClick(fileName("README.md"));
+    await waitFor(() => expect(shownText()).toContain("# Hello"));
+    expect(commands("read_file_preview")).toHaveLength(1);
+
+    // A change reported on disk between the press and the double click: the file is read again.
+    press(fileName("README.md"));
+    hostEvent({ type: "treeChanged", root: "/p", listings: [], modified: [], manyModified: false });
+    fireEvent.dblClick(fileName("README.md"));
+    await waitFor(() => expect(shownText()).toContain("# Changed"));
+    expect(commands("read_file_preview")).toHaveLength(3);
+
+    // A search result's row reads ahead too.
+    await userEvent.type(screen.getByPlaceholderText("Find paths or groups"), "app");
+    press(within(screen.getByRole("region", { name: "Search results" })).getByTitle("src/app.ts"));
+    expect(commands("read_file_preview").at(-1)?.args).toEqual({ rootPath: "/p", relativePath: "src/app.ts" });
+  });
+});
+
 describe("settings", () => {
   it("applies and saves the appearance, the reopen switch and plugins at once", async () => {
     render(<Workspace />);

@@ -98,6 +98,7 @@ export function Workspace() {
             onApplyPathGroup={actions.applyFoundPathGroup}
             onPreviewFile={(node, tick) => void actions.previewFile(node, "preview", tick)}
             onOpenContextMenu={actions.openContextMenu}
+            onReadAhead={actions.readAheadForPreview}
             onOpenProject={actions.openProject}
           />
           {/* What the tree's own actions did (a path copied from its menu, a group added from the search). */}

@@ -20,6 +20,8 @@ import { useLayer } from "../shared/layers";
 import { sliceBreather, TreeTooLarge } from "./compactTree";
 import { followScan, newScanId } from "./followScan";
 import { cancelScan, readFilePreview, readProjectTree, readScanProgress, selectProjectRoot } from "./projectCommands";
+import { createReadAhead } from "./readAhead";
+import { prepareHighlightFor } from "./warmPreviewWhenIdle";
 import {
   apply,
   canRefresh,
@@ -135,6 +137,8 @@ export interface WorkspaceActions {
   removePathGroup(id: string): void;
   /** Shows a file in `mode`; `tick` (the default) also ticks it. */
   previewFile(node: ProjectNode, mode?: OpenMode, tick?: boolean): Promise<void>;
+  /** Starts reading a file that a press on its row may be about to show (see readAhead.ts). */
+  readAheadForPreview(node: ProjectNode): void;
   /** Reads the shown file again and shows it in `mode`; with `askFirst`, asks before edits are dropped. */
   reloadPreview(mode: OpenMode, askFirst: boolean): Promise<void>;
   savePreview(file: FilePreview): void;
@@ -169,10 +173,15 @@ function createActions(
   /** True when nothing unsaved would be lost, or the user agrees to lose it. */
   const mayDiscardEdits = () => !getState().hasUnsavedEdits || window.confirm(MESSAGES.discardEdits);
 
-  // Reads node for the request numbered requestId; only the newest request's answer is shown.
-  const readPreview = async (root: string, node: ProjectNode, requestId: number) => {
+  const readAhead = createReadAhead(readFilePreview);
+
+  /**
+   * Reads node for the request numbered requestId; only the newest request's answer is shown. A read
+   * already under way for it (`ahead`) stands in for a new one, unless it fails.
+   */
+  const readPreview = async (root: string, node: ProjectNode, requestId: number, ahead: Promise<FilePreview> | null = null) => {
     try {
-      const file = await readFilePreview(root, node.relativePath);
+      const file = await (ahead?.catch(() => readFilePreview(root, node.relativePath)) ?? readFilePreview(root, node.relativePath));
       dispatch({ type: "previewLoaded", requestId, file });
     } catch (failure) {
       console.error(`Could not preview ${node.relativePath}:`, failure);
@@ -184,8 +193,9 @@ function createActions(
     const root = getState().projectRoot;
     if (root === null || node.isDirectory || isUnreachable(node)) return;
     if (!mayDiscardEdits()) return;
+    const ahead = readAhead.take(root, node.relativePath);
     const requestId = dispatch({ type: "previewRequested", node, mode, tick }).previewRequestCounter;
-    await readPreview(root, node, requestId);
+    await readPreview(root, node, requestId, ahead);
   };
 
   const reloadPreview = async (mode: OpenMode, askFirst: boolean) => {
@@ -270,6 +280,8 @@ function createActions(
 
   return {
     async receiveHostEvent(event) {
+      // What a read started ahead found may be out of date now.
+      readAhead.clear();
       if (event.type === "liveUpdatesStopped" || event.type === "projectGone") {
         dispatch({ type: event.type, root: event.root });
         return;
@@ -352,6 +364,12 @@ function createActions(
     },
     removePathGroup: (id) => dispatch({ type: "pathGroupRemoved", id }),
     previewFile,
+    readAheadForPreview(node) {
+      const root = getState().projectRoot;
+      if (root === null || node.isDirectory || isUnreachable(node)) return;
+      readAhead.start(root, node.relativePath);
+      prepareHighlightFor(node.relativePath);
+    },
     reloadPreview,
     savePreview: (file) => dispatch({ type: "previewSaved", file }),
     closePreview: () => dispatch({ type: "previewClosed" }),

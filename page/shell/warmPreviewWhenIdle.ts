@@ -15,6 +15,18 @@ function warmPreview(): void {
   import("../preview/highlightClient").then(({ prepareHighlight }) => prepareHighlight("text"), () => {});
 }
 
+/**
+ * Has the highlighter's worker load the grammar of a file that may be about to be shown (its row was
+ * pressed); a grammar loaded already costs nothing more.
+ */
+export function prepareHighlightFor(relativePath: string): void {
+  if (typeof Worker === "undefined") return;
+  Promise.all([import("../preview/highlightClient"), import("../preview/languages")]).then(
+    ([{ prepareHighlight }, { languageForPath }]) => prepareHighlight(languageForPath(relativePath)),
+    () => {},
+  );
+}
+
 /** Schedules the warm-up for the next idle period, unless done already; the answer cancels it if still to come. */
 export function warmPreviewWhenIdle(scheduler: IdleScheduler, warm: () => void = warmPreview): () => void {
   // Without workers the highlighter runs on the page's thread, where nothing is done ahead.

@@ -29,6 +29,8 @@ export interface SearchViewProps {
   /** Shows a file in the preview; `tick` false leaves the selection as it is. */
   onPreviewFile: (node: ProjectNode, tick?: boolean) => void;
   onOpenContextMenu: (node: ProjectNode, anchor: MenuAnchor) => void;
+  /** A first press on a file's row: the file may be about to be shown, so its read can start. */
+  onReadAhead?: (node: ProjectNode) => void;
   /** The panel's last measured metrics, so that mounting builds only the rows in view at once. */
   viewportMemory?: ViewportMemory;
 }
@@ -100,6 +102,12 @@ export function SearchView(props: SearchViewProps) {
     if (isGroup(item)) onApplyPathGroup(item.group);
     else if (isFirstClick(event) && invalidNameMark(item) === null) onToggleSelect(item);
   };
+  // The first press on a file's row may be the start of a double click that shows it.
+  const onMouseDown = (event: MouseEvent) => {
+    if (event.button !== 0 || event.detail > 1) return;
+    const item = itemOf(event);
+    if (item !== undefined && !isGroup(item) && !item.isDirectory && invalidNameMark(item) === null) props.onReadAhead?.(item);
+  };
   const onDoubleClick = (event: MouseEvent) => {
     const item = itemOf(event);
     if (item !== undefined && !isGroup(item) && !item.isDirectory && invalidNameMark(item) === null) onPreviewFile(item);
@@ -168,6 +176,7 @@ export function SearchView(props: SearchViewProps) {
           onKeyDown={roving.onKeyDown}
           onFocus={roving.onFocus}
           onClick={onClick}
+          onMouseDown={onMouseDown}
           onDoubleClick={onDoubleClick}
           onContextMenu={onContextMenu}
         >

@@ -32,6 +32,8 @@ export interface TreeListProps {
   /** Shows a file in the preview; `tick` false leaves the selection as it is. */
   onPreviewFile: (node: ProjectNode, tick?: boolean) => void;
   onOpenContextMenu: (node: ProjectNode, anchor: MenuAnchor) => void;
+  /** A first press on a file's row: the file may be about to be shown, so its read can start. */
+  onReadAhead?: (node: ProjectNode) => void;
   onOpenProject: () => void;
 }
 
@@ -100,6 +102,7 @@ function TreeListContent(props: TreeListProps) {
         onApplyPathGroup={props.onApplyPathGroup}
         onPreviewFile={props.onPreviewFile}
         onOpenContextMenu={props.onOpenContextMenu}
+        onReadAhead={props.onReadAhead}
         viewportMemory={viewportMemory}
       />
     );
@@ -114,6 +117,7 @@ function TreeListContent(props: TreeListProps) {
       onToggleSelect={props.onToggleSelect}
       onPreviewFile={props.onPreviewFile}
       onOpenContextMenu={props.onOpenContextMenu}
+      onReadAhead={props.onReadAhead}
       viewportMemory={viewportMemory}
     />
   );

@@ -26,6 +26,8 @@ export interface TreeViewProps {
   /** Shows a file in the preview; `tick` false leaves the selection as it is. */
   onPreviewFile: (node: ProjectNode, tick?: boolean) => void;
   onOpenContextMenu: (node: ProjectNode, anchor: MenuAnchor) => void;
+  /** A first press on a file's row: the file may be about to be shown, so its read can start. */
+  onReadAhead?: (node: ProjectNode) => void;
   /** The panel's last measured metrics, so that mounting builds only the rows in view at once. */
   viewportMemory?: ViewportMemory;
 }
@@ -147,6 +149,14 @@ export function TreeView(props: TreeViewProps) {
       else if (!node.isDirectory && canTick) onToggleSelect(node);
     }
   };
+  // The first press on a file's name may be the start of a double click that shows it.
+  const onMouseDown = (event: MouseEvent) => {
+    if (event.button !== 0 || event.detail > 1) return;
+    const hit = hitOf(event);
+    if (hit?.part?.contains("tree-node-main") && !hit.node.isDirectory && invalidNameMark(hit.node) === null) {
+      props.onReadAhead?.(hit.node);
+    }
+  };
   const onDoubleClick = (event: MouseEvent) => {
     const hit = hitOf(event);
     if (hit?.part?.contains("tree-node-main") && !hit.node.isDirectory && invalidNameMark(hit.node) === null) {
@@ -198,6 +208,7 @@ export function TreeView(props: TreeViewProps) {
       onKeyDown={roving.onKeyDown}
       onFocus={roving.onFocus}
       onClick={onClick}
+      onMouseDown={onMouseDown}
       onDoubleClick={onDoubleClick}
       onContextMenu={onContextMenu}
     >
