@@ -229,6 +229,10 @@ test("line numbers of a 110,000-line file stay right-aligned in a column as wide
     await openProject(app, root);
     await doubleClick(app, row("long.txt"));
     await drawerShows(app, "the file highlighted", (d) => d?.highlighted?.lines.length > 0, 90_000);
+    // The colours can come while the drawer still slides in: positions count once it is in place.
+    await poll("the drawer in place", () =>
+      app.script(`return document.querySelector(".code-preview-drawer")?.getAnimations().length === 0;`),
+    );
     const top = await app.script(NUMBER_COLUMN, String(lineCount));
     assert.equal(top.first, "x");
 
