@@ -42,6 +42,7 @@ describe("pageShortcutFor", () => {
     ["F5", press("F5"), body, "refresh"],
     ["Ctrl+R", press("r", { ctrlKey: true }), body, "refresh"],
     ["Escape belongs to the search box", press("Escape"), input, null],
+    ["Ctrl+J belongs to the search box and the lists", press("j", { ctrlKey: true }), input, null],
     ["Ctrl+Q belongs to the window", press("q", { ctrlKey: true }), body, null],
     ["Ctrl+= belongs to the window", press("=", { ctrlKey: true }), body, null],
   ] as const)("%s", (_name, key, target, expected) => {

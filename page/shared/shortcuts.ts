@@ -7,6 +7,7 @@ export type ShortcutAction =
   | "openProject"
   | "search"
   | "clearSearch"
+  | "jumpToRow"
   | "copyPaths"
   | "copyPrompt"
   | "openSettings"
@@ -32,8 +33,11 @@ export interface Shortcut {
   /** What the shortcut does, as the settings dialog lists it. */
   readonly description: string;
   readonly chords: readonly KeyChord[];
-  /** "page": handled by the page; "window": by the host's window; "search box": only there. */
-  readonly handledBy: "page" | "window" | "search box";
+  /**
+   * "page": handled by the page; "window": by the host's window; "search box": only there; "lists":
+   * in the search box and in the tree or the search results.
+   */
+  readonly handledBy: "page" | "window" | "search box" | "lists";
 }
 
 const ctrl = (key: string, label: string): KeyChord => ({ key, ctrl: true, label });
@@ -52,6 +56,12 @@ export const SHORTCUTS: readonly Shortcut[] = [
     description: "Clear the search, then leave it",
     chords: [{ key: "Escape", label: "Escape" }],
     handledBy: "search box",
+  },
+  {
+    action: "jumpToRow",
+    description: "Jump to a row in view",
+    chords: [ctrl("j", "Ctrl+J")],
+    handledBy: "lists",
   },
   { action: "copyPaths", description: "Copy paths", chords: [ctrlShift("c", "Ctrl+Shift+C")], handledBy: "page" },
   { action: "copyPrompt", description: "Copy prompt", chords: [ctrlShift("p", "Ctrl+Shift+P")], handledBy: "page" },

@@ -3,6 +3,7 @@ import { Search } from "lucide-react";
 import { ariaKeyShortcuts, isShortcut, withShortcut } from "../shared/shortcuts";
 import { useShortcut } from "../shared/useShortcut";
 import { focusListRow } from "../shared/listFocus";
+import { startListJump } from "../shared/listJump";
 import { focusTree } from "./focusTree";
 
 export interface SearchBoxProps {
@@ -16,7 +17,7 @@ export interface SearchBoxProps {
 /**
  * The explorer's search field; every edit reports the whole text at once. Ctrl+F or / (outside
  * text fields) bring the focus here; Escape clears the text, and a second Escape leaves the box;
- * Down goes to the list's focused row.
+ * Down goes to the list's focused row, Ctrl+J starts the list's jump mode (a key for each row in view).
  */
 export function SearchBox({ value, onChange, disabled, onLeave = focusTree }: SearchBoxProps) {
   const inputRef = useRef<HTMLInputElement>(null);
@@ -36,6 +37,11 @@ export function SearchBox({ value, onChange, disabled, onLeave = focusTree }: Se
       if (focusListRow()) event.preventDefault();
       return;
     }
+    if (isShortcut(event, "jumpToRow")) {
+      event.preventDefault();
+      if (!event.repeat) startListJump();
+      return;
+    }
     if (!isShortcut(event, "clearSearch")) return;
     // Taken here, so that a drawer or a running scan behind does not also take this Escape.
     event.preventDefault();
@@ -45,7 +51,7 @@ export function SearchBox({ value, onChange, disabled, onLeave = focusTree }: Se
   };
 
   return (
-    <label className="search-box" title={withShortcut("Find paths or groups", "search")}>
+    <label className="search-box" title={`${withShortcut("Find paths or groups", "search")}; ${withShortcut("jump to a row in view", "jumpToRow")}`}>
       <Search size={16} aria-hidden="true" />
       <input
         ref={inputRef}

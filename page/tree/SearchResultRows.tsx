@@ -3,6 +3,7 @@ import { memo } from "react";
 import { Layers } from "lucide-react";
 import type { ProjectNode } from "../shared/types";
 import type { PathGroupMatch } from "../selection/pathGroups";
+import { JumpHintMark } from "./JumpHintMark";
 import { NodeIcon } from "./NodeIcon";
 import { matchRangeIn } from "./treeOps";
 import { invalidNameMark, shownText } from "./invalidNames";
@@ -24,6 +25,7 @@ export const PathGroupResultRow = memo(function PathGroupResultRow({
   position,
   count,
   isActive,
+  jumpHint,
 }: {
   match: PathGroupMatch;
   /** Place in the results, for the list's pointer and key handling. */
@@ -31,6 +33,8 @@ export const PathGroupResultRow = memo(function PathGroupResultRow({
   position: number;
   count: number;
   isActive: boolean;
+  /** The row's key in jump mode. */
+  jumpHint?: string | undefined;
 }) {
   const { group } = match;
   return (
@@ -44,6 +48,7 @@ export const PathGroupResultRow = memo(function PathGroupResultRow({
       aria-setsize={count}
       aria-selected={false}
     >
+      {jumpHint !== undefined && <JumpHintMark label={jumpHint} />}
       <Layers className="path-group-search-icon" size={16} aria-hidden="true" />
       <span className="search-result-body">
         <strong>{group.name}</strong>
@@ -76,10 +81,12 @@ export interface NodeResultRowProps {
   position: number;
   count: number;
   isActive: boolean;
+  /** The row's key in jump mode. */
+  jumpHint?: string | undefined;
 }
 
 /** A matching node, an option of the results; its tick state is the option's selected state. */
-export const NodeResultRow = memo(function NodeResultRow({ node, query, isSelected, ...place }: NodeResultRowProps) {
+export const NodeResultRow = memo(function NodeResultRow({ node, query, isSelected, jumpHint, ...place }: NodeResultRowProps) {
   // A name that is not valid UTF-8 (its own or a folder's above): shown, never acted on.
   const invalidMark = invalidNameMark(node);
   return (
@@ -94,6 +101,7 @@ export const NodeResultRow = memo(function NodeResultRow({ node, query, isSelect
       aria-setsize={place.count}
       aria-selected={isSelected}
     >
+      {jumpHint !== undefined && <JumpHintMark label={jumpHint} />}
       <NodeIcon name={node.name} relativePath={node.relativePath} isDirectory={node.isDirectory} isOpen={false} size={16} />
       <MarkedPath path={node.relativePath} query={query} />
     </div>

@@ -7,9 +7,11 @@ import type { MenuAnchor, ProjectNode } from "../shared/types";
 import type { PathGroup, PathGroupMatch } from "../selection/pathGroups";
 import { isFirstClick } from "./clickCount";
 import { invalidNameMark } from "./invalidNames";
+import { JumpStatus } from "./JumpHintMark";
 import { NodeResultRow, PathGroupResultRow } from "./SearchResultRows";
 import { Spacer } from "./Spacer";
 import { rowMenuAnchor } from "./TreeView";
+import { useJumpHints } from "./useJumpHints";
 import { useRovingFocus } from "./useRovingFocus";
 import { useViewportMetrics, type ViewportMemory } from "./useViewportMetrics";
 import { visibleWindow } from "./visibleRows";
@@ -92,6 +94,8 @@ export function SearchView(props: SearchViewProps) {
     },
   });
 
+  const jump = useJumpHints({ items, keyOf: keyOfResult, scrollRef, moveTo: roving.moveTo });
+
   const itemOf = (event: MouseEvent) => {
     const element = (event.target as Element).closest<HTMLElement>("[data-index]");
     return element ? rowAt(items, Number(element.dataset.index)) : undefined;
@@ -134,6 +138,7 @@ export function SearchView(props: SearchViewProps) {
         node={node}
         query={props.query}
         isSelected={selectedSet.has(node.relativePath)}
+        jumpHint={jump.hintOf(node.relativePath)}
         {...place(index)}
       />
     );
@@ -173,7 +178,7 @@ export function SearchView(props: SearchViewProps) {
           tabIndex={-1}
           aria-label="Matches"
           aria-multiselectable="true"
-          onKeyDown={roving.onKeyDown}
+          onKeyDown={(event) => void (jump.onKeyDown(event) || roving.onKeyDown(event))}
           onFocus={roving.onFocus}
           onClick={onClick}
           onMouseDown={onMouseDown}
@@ -181,11 +186,17 @@ export function SearchView(props: SearchViewProps) {
           onContextMenu={onContextMenu}
         >
           {pathGroupResults.map((match, index) => (
-            <PathGroupResultRow key={`${index}:${match.group.id}`} match={match} {...place(index)} />
+            <PathGroupResultRow
+              key={`${index}:${match.group.id}`}
+              match={match}
+              jumpHint={jump.hintOf(keyOfResult(match))}
+              {...place(index)}
+            />
           ))}
           <div ref={(element) => void (blockRef.current = element)}>{shown}</div>
         </div>
       )}
+      <JumpStatus text={jump.announcement} />
     </section>
   );
 }

@@ -5,6 +5,7 @@
 import { memo, type CSSProperties } from "react";
 import { ChevronDown, ChevronRight, Lock, TriangleAlert } from "lucide-react";
 import type { ProjectNode } from "../shared/types";
+import { JumpHintMark } from "./JumpHintMark";
 import { NodeIcon } from "./NodeIcon";
 import { unreadableFolderText } from "./treeOps";
 import { invalidNameMark, shownText } from "./invalidNames";
@@ -22,6 +23,8 @@ export interface TreeRowProps {
   isSelected: boolean;
   /** The tree's one Tab stop. */
   isActive: boolean;
+  /** The row's key in jump mode. */
+  jumpHint?: string | undefined;
 }
 
 function Caret({ node, isExpanded }: { node: ProjectNode; isExpanded: boolean }) {
@@ -73,6 +76,7 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
       aria-selected={isSelected}
       aria-label={label}
     >
+      {props.jumpHint !== undefined && <JumpHintMark label={props.jumpHint} />}
       <Caret node={node} isExpanded={isExpanded} />
       <span
         className={isSelected ? "path-checkbox checked" : "path-checkbox"}

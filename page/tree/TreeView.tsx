@@ -5,9 +5,11 @@ import { useCallback, useMemo, type MouseEvent, type ReactNode } from "react";
 import type { MenuAnchor, ProjectNode } from "../shared/types";
 import { isFirstClick } from "./clickCount";
 import { invalidNameMark } from "./invalidNames";
+import { JumpStatus } from "./JumpHintMark";
 import type { KeyRow } from "./listKeys";
 import { Spacer } from "./Spacer";
 import { TreeRow } from "./TreeRow";
+import { useJumpHints } from "./useJumpHints";
 import { useRovingFocus, type ActiveRow } from "./useRovingFocus";
 import { useViewportMetrics, type ViewportMemory } from "./useViewportMetrics";
 import { flattenVisibleRows, planRows, visibleWindow, type PlanItem, type VisibleRow } from "./visibleRows";
@@ -124,6 +126,8 @@ export function TreeView(props: TreeViewProps) {
     },
   });
 
+  const jump = useJumpHints({ items: rows, keyOf: keyOfRow, scrollRef, moveTo: roving.moveTo });
+
   /** The row under a pointer event, with the part of it that was hit. */
   const hitOf = (event: MouseEvent) => {
     const target = event.target as Element;
@@ -193,26 +197,30 @@ export function TreeView(props: TreeViewProps) {
           isExpanded={node.isDirectory && expandedPaths.has(node.relativePath)}
           isSelected={selectedSet.has(node.relativePath)}
           isActive={item.index === roving.activeIndex}
+          jumpHint={jump.hintOf(node.relativePath)}
         />
       );
     });
 
   return (
-    <div
-      ref={(element) => void (scrollRef.current = element)}
-      className="tree-list"
-      role="tree"
-      tabIndex={-1}
-      aria-label="Project tree"
-      aria-multiselectable="true"
-      onKeyDown={roving.onKeyDown}
-      onFocus={roving.onFocus}
-      onClick={onClick}
-      onMouseDown={onMouseDown}
-      onDoubleClick={onDoubleClick}
-      onContextMenu={onContextMenu}
-    >
-      {renderItems(plan)}
-    </div>
+    <>
+      <div
+        ref={(element) => void (scrollRef.current = element)}
+        className="tree-list"
+        role="tree"
+        tabIndex={-1}
+        aria-label="Project tree"
+        aria-multiselectable="true"
+        onKeyDown={(event) => void (jump.onKeyDown(event) || roving.onKeyDown(event))}
+        onFocus={roving.onFocus}
+        onClick={onClick}
+        onMouseDown={onMouseDown}
+        onDoubleClick={onDoubleClick}
+        onContextMenu={onContextMenu}
+      >
+        {renderItems(plan)}
+      </div>
+      <JumpStatus text={jump.announcement} />
+    </>
   );
 }
