@@ -85,6 +85,33 @@ const FOCUS_RING = `
   };
 `;
 
+// Jump mode's hints: the contrast of each hint's face against what lies behind the row (as the
+// focus ring's is judged) and of its text against its face.
+const HINT_CONTRAST = `
+  const rgba = (text) => (text.match(/[\\d.]+/g) ?? []).map(Number);
+  const over = (top, base) => {
+    const a = top[3] ?? 1;
+    return [0, 1, 2].map((i) => top[i] * a + base[i] * (1 - a));
+  };
+  const luminance = ([r, g, b]) => {
+    const c = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+    return 0.2126 * c(r) + 0.7152 * c(g) + 0.0722 * c(b);
+  };
+  const contrast = (x, y) => {
+    const [hi, lo] = [luminance(x), luminance(y)].sort((p, q) => q - p);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  return [...document.querySelectorAll(".jump-hint")].map((hint) => {
+    const layers = [];
+    for (let e = hint.parentElement; e; e = e.parentElement) layers.push(rgba(getComputedStyle(e).backgroundColor));
+    let behind = [6, 8, 8];
+    for (const layer of layers.reverse()) if (layer.length) behind = over(layer, behind);
+    const face = over(rgba(getComputedStyle(hint).backgroundColor), behind);
+    const text = over(rgba(getComputedStyle(hint).color), face);
+    return { hint: hint.textContent, edge: Math.round(contrast(face, behind) * 10) / 10, text: Math.round(contrast(text, face) * 10) / 10 };
+  });
+`;
+
 /**
  * Tabs through the page (from its start, or inside an open dialog from where the focus is),
  * checking the ring on each control until the focus comes round.
@@ -140,6 +167,18 @@ async function projectStates(app, root, look) {
   await typeInto(app, labelled("Find paths or groups"), "x");
   await app.driver.findElement(labelled("Find paths or groups")).sendKeys(Key.BACK_SPACE);
   await pageShows(app, "the tree again", (s) => s.list === "Project tree");
+
+  // Jump mode, started in the search box: its hints over the rows, then Escape.
+  await app.driver.actions().keyDown(Key.CONTROL).sendKeys("j").keyUp(Key.CONTROL).perform();
+  const hints = await poll("the jump hints", async () => {
+    const shown = await app.script(HINT_CONTRAST);
+    return shown.length === (await app.script("return document.querySelectorAll('.tree-row').length")) ? shown : undefined;
+  });
+  const faint = hints.filter((hint) => hint.edge < 3 || hint.text < 4.5);
+  assert.deepEqual(faint, [], `jump hints that do not stand out (${look}): ${JSON.stringify(hints)}`);
+  await noViolations(app, `jump mode (${look})`);
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  await poll("the hints gone", async () => (await app.script("return document.querySelectorAll('.jump-hint').length")) === 0);
 
   await rightClick(app, row("src/app.ts"));
   await pageShows(app, "the context menu", (s) => s.menu !== null);

@@ -2,7 +2,8 @@
 // the folder picker, move to a nested file, tick it and a folder, copy (read back from the X
 // clipboard), preview with Enter, close with Escape, and check where the focus is at each step.
 // No pointer event reaches the page: a listener counts them, and the count must stay 0. The key
-// presses from the search box to a row and from a row to Copy Paths are counted and reported.
+// presses from the search box to a row and from a row to Copy Paths are counted and reported, and
+// so are those of a jump from the search box to a row that the tree's own keys reach only slowly.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
@@ -12,7 +13,7 @@ import { chooseInPicker, clipboardText, pageShows, workspaceMounted } from "../l
 
 const PROJECT = {
   docs: { "guide.md": "# Guide\n" },
-  src: { lib: { "deep.ts": "export const deep = 1;\n" }, "app.ts": "" },
+  src: { lib: { "deep.ts": "export const deep = 1;\n" }, "app.ts": "", "data.ts": "", "dev.ts": "" },
   "README.md": "# Readme\n",
 };
 
@@ -78,6 +79,12 @@ async function pressUntil(app, key, what, predicate, limit = 40) {
 }
 
 const onRow = (path) => (focus) => focus.where === "treeitem" && focus.path === path;
+
+// The jump hint shown beside the tree row of a path, or null.
+const HINT_OF = `
+  const row = [...document.querySelectorAll(".tree-row")].find((r) => r.querySelector(".tree-node-main")?.title === arguments[0]);
+  return row?.querySelector(".jump-hint")?.textContent ?? null;
+`;
 
 test("the main job by keyboard only", async (t) => {
   const root = await makeProject(PROJECT);
@@ -148,6 +155,37 @@ test("the main job by keyboard only", async (t) => {
     await focusIs(app, "the drawer", (f) => f.where === "drawer");
     await press(app, Key.ESCAPE);
     await focusIs(app, "the file's row after the drawer", onRow("src/lib/deep.ts"));
+
+    // Any row in view in two presses from the search box. dev.ts shares its initial with data.ts,
+    // which type-ahead reaches first, and is neither a neighbour of the focused row nor the first
+    // or last row: Down and the tree's keys need three presses or more. Ctrl+J marks the rows,
+    // the mark's key moves the focus.
+    page = await pageShows(app, "the rows", (s) => s.rows.length === 8);
+    assert.deepEqual(page.rows.map((row) => row.replace(" [x]", "")), [
+      "docs",
+      "src",
+      "src/lib",
+      "src/lib/deep.ts",
+      "src/app.ts",
+      "src/data.ts",
+      "src/dev.ts",
+      "README.md",
+    ]);
+    await chord(app, [Key.CONTROL], "f");
+    await focusIs(app, "the search box before the jump", (f) => f.where === "input");
+    let toJump = 0;
+    await chord(app, [Key.CONTROL], "j");
+    toJump += 1;
+    const { poll } = await import("../lib/wait.js");
+    const hint = await poll("the jump hints", () => app.script(HINT_OF, "src/dev.ts"));
+    assert.match(hint, /^[a-z0-9]$/, "a plain key with few rows in view");
+    await press(app, hint);
+    toJump += 1;
+    await focusIs(app, "the row jumped to", onRow("src/dev.ts"));
+    t.diagnostic(`key presses from the search box to a row sharing its initial with a nearer row: ${toJump} (Ctrl+J, ${hint})`);
+    assert.ok(toJump <= 2, `${toJump} key presses from the search box to a row in view`);
+    assert.equal(await app.script("return document.querySelectorAll('.jump-hint').length"), 0, "the hints gone");
+    assert.deepEqual(await focusOf(app), { where: "treeitem", path: "src/dev.ts", expanded: null, selected: "false" });
 
     assert.deepEqual(await app.script("return window.__pointerEvents"), [], "no pointer event reached the page");
   });
