@@ -12,7 +12,7 @@ export function JumpHintMark({ label }: { label: string }) {
 
 export function JumpStatus({ text }: { text: string }) {
   return (
-    <div className="jump-status" role="status">
+    <div className="jump-status" aria-live="polite" aria-atomic="true">
       {text}
     </div>
   );

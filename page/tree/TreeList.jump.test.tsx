@@ -78,8 +78,8 @@ const shownHints = () =>
   Object.fromEntries(
     [...document.querySelectorAll(".jump-hint")].map((hint) => [rowName(hint.closest("[data-index]")), hint.textContent]),
   );
-const announcement = () =>
-  screen.getAllByRole("status").find((status) => status.classList.contains("jump-status"))?.textContent;
+/** What the list's live region says. */
+const announcement = () => document.querySelector(".jump-status[aria-live='polite']")?.textContent;
 const focusedRow = () => rowName(document.activeElement?.closest("[data-index]"));
 
 describe("jump mode", () => {
