@@ -44,11 +44,21 @@ test("open, search, copy, prompt and settings by their shortcuts", async (t) => 
     await keys("ctrl+f");
     await poll("the search box to take the focus again", async () => (await focused(app)) === "Find paths or groups");
 
+    // Ctrl+J marks the rows in view; a row's mark, typed for real, moves the focus to the row.
+    await keys("ctrl+j");
+    const hint = await poll("the jump hints", () =>
+      app.script(`return document.querySelector('.tree-row:has(.tree-node-main[title="README.md"]) .jump-hint')?.textContent`));
+    await keys(hint);
+    await poll("the focus on the row jumped to", () =>
+      app.script("return document.activeElement?.querySelector('.tree-node-main')?.title === 'README.md'"));
+    assert.equal(await app.script("return document.querySelectorAll('.jump-hint').length"), 0);
+
     await keys("ctrl+shift+p");
     await pageShows(app, "the prompt's answer", (s) => s.prompt.status === "Prompt is empty");
 
     await keys("ctrl+comma");
-    await pageShows(app, "the settings", (s) => s.settings !== null && s.settings.panel.includes("Keyboard shortcuts"));
+    const page = await pageShows(app, "the settings", (s) => s.settings !== null && s.settings.panel.includes("Keyboard shortcuts"));
+    assert.match(page.settings.panel, /Jump to a row in view \| Ctrl\+J/);
     await keys("Escape");
     await pageShows(app, "the settings closed", (s) => s.settings === null);
   });
