@@ -531,26 +531,37 @@ describe("reading ahead on the first press", () => {
 
   it("a double click shows the read its first press started; other presses, and a change on disk, read nothing ahead", async () => {
     host.files.set("/p|README.md", "# Hello\n");
+    host.files.set("/p|.env", "KEY=1\n");
     host.files.set("/p|src/app.ts", "export {};\n");
     render(<Workspace />);
     await openProject();
     for (const element of [treeItem("src"), screen.getByTitle("Select README.md")]) press(element);
     expect(commands("read_file_preview")).toHaveLength(0);
 
+    // The drawer's first showing (its code loads on demand).
+    await userEvent.click(screen.getByRole("button", { name: "Show hidden files" }));
+    press(fileName(".env"));
+    fireEvent.dblClick(fileName(".env"));
+    await waitFor(() => expect(shownText()).toContain("KEY=1"));
+    expect(commands("read_file_preview")).toHaveLength(1);
+
     press(fileName("README.md"));
-    expect(commands("read_file_preview")).toHaveLength(1);
-    // What the press read is what the double click shows: the file is not read a second time.
+    expect(commands("read_file_preview")).toHaveLength(2);
+    // What the press read is what the double click shows: the file is not read a second time,
+    // and, its answer in, it shows in the double click's own render, with no "Loading" first.
     host.files.set("/p|README.md", "# Changed\n");
+    await act(async () => {});
     fireEvent.dblClick(fileName("README.md"));
-    await waitFor(() => expect(shownText()).toContain("# Hello"));
-    expect(commands("read_file_preview")).toHaveLength(1);
+    expect(screen.queryByText("Loading file...")).not.toBeInTheDocument();
+    expect(shownText()).toContain("# Hello");
+    expect(commands("read_file_preview")).toHaveLength(2);
 
     // A change reported on disk between the press and the double click: the file is read again.
     press(fileName("README.md"));
     hostEvent({ type: "treeChanged", root: "/p", listings: [], modified: [], manyModified: false });
     fireEvent.dblClick(fileName("README.md"));
     await waitFor(() => expect(shownText()).toContain("# Changed"));
-    expect(commands("read_file_preview")).toHaveLength(3);
+    expect(commands("read_file_preview")).toHaveLength(4);
 
     // A search result's row reads ahead too.
     await userEvent.type(screen.getByPlaceholderText("Find paths or groups"), "app");

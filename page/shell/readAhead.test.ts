@@ -30,7 +30,18 @@ describe("createReadAhead", () => {
     readAhead.start("/p", "a.ts");
     between(readAhead, advance);
     const taken = readAhead.take(root, relativePath);
-    expect(taken === null ? null : (await taken).content).toBe(expected);
+    expect(taken === null ? null : (await taken.read).content).toBe(expected);
+  });
+
+  it("hands over the answer itself once it has come", async () => {
+    const { readAhead } = setUp();
+    readAhead.start("/p", "a.ts");
+    readAhead.start("/p", "b.ts");
+    await Promise.resolve();
+    expect(readAhead.take("/p", "b.ts")?.file?.content).toBe("read 2");
+    const late = setUp();
+    late.readAhead.start("/p", "a.ts");
+    expect(late.readAhead.take("/p", "a.ts")?.file).toBeNull();
   });
 
   it("hands a read over once", () => {

@@ -195,7 +195,9 @@ function createActions(
     if (!mayDiscardEdits()) return;
     const ahead = readAhead.take(root, node.relativePath);
     const requestId = dispatch({ type: "previewRequested", node, mode, tick }).previewRequestCounter;
-    await readPreview(root, node, requestId, ahead);
+    // Read already: the file goes in with the request, in one render, with no "Loading" in between.
+    if (ahead?.file) dispatch({ type: "previewLoaded", requestId, file: ahead.file });
+    else await readPreview(root, node, requestId, ahead?.read ?? null);
   };
 
   const reloadPreview = async (mode: OpenMode, askFirst: boolean) => {
