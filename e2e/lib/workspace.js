@@ -121,8 +121,19 @@ export const find = (app, locator) => app.driver.findElement(locator);
 export async function click(app, locator) {
   const element = await find(app, locator);
   await app.script('arguments[0].scrollIntoView({ block: "nearest", inline: "nearest" })', element);
+  // A control that is still moving in (the preview drawer slides in) can be missed: wait until no
+  // animation with an end moves it or anything around it.
+  await poll("the control in place", () => app.script(IN_PLACE, element));
   await element.click();
 }
+
+const IN_PLACE = `
+  for (let node = arguments[0]; node; node = node.parentElement) {
+    const moving = node.getAnimations().some((a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity);
+    if (moving) return false;
+  }
+  return true;
+`;
 
 /**
  * Replaces the text of the input at `locator`: empties it the way an edit does (the value set
