@@ -65,6 +65,15 @@ const folder = (root: string, relativePath: string, children: ProjectNode[]): Pr
 });
 
 describe("decodeCompactTree", () => {
+  it.each([1, 2, 3, 5, 1 << 20])("reads the names' text %i bytes at a time, characters cut at the pieces' edges", async (piece) => {
+    const root = "/p/\u00fc";
+    const tree = [
+      folder(root, "caf\u00e9", [file(root, "caf\u00e9/\u{1F600}\u03a3.ts"), file(root, "caf\u00e9/x")]),
+      file(root, "\u4e2d\u6587-\u{1F680}"),
+    ];
+    expect(await decodeCompactTree(encode(root, tree), { textPieceBytes: piece })).toEqual(tree);
+  });
+
   it("gives the same nodes the JSON answer holds, at every depth, with any characters", async () => {
     const root = "/home/ü/proj";
     const tree = [

@@ -12,6 +12,9 @@ const VERSION = 2;
 const HEADER_WORDS = 7;
 const FILE = 0xffffffff;
 
+/** Bytes of the names' text decoded at a time, as the entries come to them. */
+const TEXT_PIECE_BYTES = 1 << 20;
+
 /** A tree with more entries than this is refused with a message instead of freezing the page. */
 export const MAX_TREE_ENTRIES = 5_000_000;
 
@@ -28,6 +31,8 @@ export interface DecodeOptions {
   readonly now?: () => number;
   /** Checked between slices; when it answers true the decode stops with `DecodeCancelled`. */
   readonly isCancelled?: () => boolean;
+  /** Bytes of the names' text decoded at a time (1 MiB). */
+  readonly textPieceBytes?: number;
 }
 
 /** The answer holds more entries than the page can show. */
@@ -128,6 +133,7 @@ function invalidNames(buffer: ArrayBuffer, start: number, count: number, names: 
 /** The project's top-level nodes from the compact answer. */
 export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOptions = {}): Promise<ProjectNode[]> {
   const { sliceMs = 8, yieldToPage = yieldThroughMessage, now = () => performance.now(), isCancelled } = options;
+  const textPieceBytes = Math.max(1, options.textPieceBytes ?? TEXT_PIECE_BYTES);
   if (buffer.byteLength < HEADER_WORDS * 4 || buffer.byteLength % 4 !== 0) throw malformed();
   const header = new Uint32Array(buffer, 0, HEADER_WORDS);
   const [magic, version, count, rootUnits, textBytes, unreadableCount, invalidNameCount] = header as unknown as [
@@ -146,17 +152,39 @@ export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOpti
   const nameUnits = new Uint32Array(buffer, HEADER_WORDS * 4, count);
   const childCounts = new Uint32Array(buffer, (HEADER_WORDS + count) * 4, count);
   const decoder = new TextDecoder("utf-8", { fatal: true });
-  const text = decoder.decode(new Uint8Array(buffer, textStart, textBytes));
   const readErrors = new Map<number, string>();
   const namesStart = unreadableFolders(buffer, textStart + Math.ceil(textBytes / 4) * 4, unreadableCount, decoder, readErrors);
   const otherNames = new Map<number, string>();
   invalidNames(buffer, namesStart, invalidNameCount, otherNames);
 
-  const root = text.slice(0, rootUnits);
+  // The text is decoded a piece at a time as the names need it: decoding a large tree's text at
+  // once would hold the page up for as long as the rest of a slice may take many times over.
+  const textDecoder = new TextDecoder("utf-8", { fatal: true });
+  let decodedBytes = 0;
+  let text = ""; // decoded, not yet taken from `at` on
+  let at = 0;
+  const decodeMore = (): boolean => {
+    if (decodedBytes >= textBytes) return false;
+    const end = Math.min(decodedBytes + textPieceBytes, textBytes);
+    const piece = textDecoder.decode(new Uint8Array(buffer, textStart + decodedBytes, end - decodedBytes), {
+      stream: end < textBytes,
+    });
+    text = text.slice(at) + piece;
+    at = 0;
+    decodedBytes = end;
+    return true;
+  };
+  const take = (units: number): string => {
+    while (at + units > text.length) if (!decodeMore()) throw malformed();
+    const taken = text.slice(at, at + units);
+    at += units;
+    return taken;
+  };
+
+  const root = take(rootUnits);
   const rootPrefix = root.endsWith("/") ? root : `${root}/`;
   const top: ProjectNode[] = [];
   const frames: Frame[] = [{ children: top, relativePrefix: "", remaining: Infinity }];
-  let at = rootUnits;
   let sliceStart = now();
   for (let i = 0; i < count; i++) {
     if ((i & 1023) === 1023 && now() - sliceStart > sliceMs) {
@@ -166,10 +194,7 @@ export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOpti
     }
     const frame = frames[frames.length - 1];
     if (frame === undefined) throw malformed();
-    const end = at + (nameUnits[i] as number);
-    if (end > text.length) throw malformed();
-    const name = otherNames.get(i) ?? text.slice(at, end);
-    at = end;
+    const name = otherNames.get(i) ?? take(nameUnits[i] as number);
     const relativePath = frame.relativePrefix + name;
     const absolutePath = rootPrefix + relativePath;
     const children = childCounts[i] as number;
@@ -189,6 +214,7 @@ export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOpti
     // Close every folder whose last entry this was.
     while (frames.length > 1 && frames[frames.length - 1]?.remaining === 0) frames.pop();
   }
+  while (decodeMore());
   if (frames.length !== 1 || at !== text.length) throw malformed();
   return top;
 }
