@@ -145,6 +145,16 @@ CommandLane command_lane(std::string_view name) {
     return name == "read_project_tree" ? CommandLane::scan : CommandLane::interactive;
 }
 
+CommandLane command_lane(std::string_view name, const nlohmann::json& args) {
+    if (name == "read_project_tree" && args.is_object()) {
+        const auto levels = args.find("levels");
+        if (levels != args.end() && levels->is_string() && *levels != "all") {
+            return CommandLane::interactive;
+        }
+    }
+    return command_lane(name);
+}
+
 std::vector<std::string_view> command_names() {
     std::vector<std::string_view> names;
     for (const auto& command : kCommands) names.push_back(command.name);

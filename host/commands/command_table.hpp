@@ -48,6 +48,9 @@ bool is_command(std::string_view name);
 // at the window; they never queue behind project scans.
 enum class CommandLane { interactive, scan };
 CommandLane command_lane(std::string_view name);
+// The same, knowing the call's arguments: a read of a project's first levels (`levels`) is a few
+// folders that a person waits for, so it takes the interactive lane.
+CommandLane command_lane(std::string_view name, const nlohmann::json& args);
 
 // The commands' names, in table order.
 std::vector<std::string_view> command_names();

@@ -155,7 +155,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                 // The job's working memory was freed on its worker; give it back.
                 release_free_memory_soon();
             },
-            command_lane(message->command));
+            command_lane(message->command, message->args));
     }
     return TRUE;
 }

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
@@ -154,6 +155,12 @@ TEST(CommandRunner, InteractiveJobsNeverWaitBehindScans) {
 
 TEST(CommandLanes, ScansAloneTakeTheScanLane) {
     EXPECT_EQ(command_lane("read_project_tree"), CommandLane::scan);
+    // A project's first levels are a few folders that the window waits for.
+    const auto tree = [](nlohmann::json args) { return command_lane("read_project_tree", args); };
+    EXPECT_EQ(tree({{"rootPath", "/p"}}), CommandLane::scan);
+    EXPECT_EQ(tree({{"rootPath", "/p"}, {"levels", "all"}}), CommandLane::scan);
+    EXPECT_EQ(tree({{"rootPath", "/p"}, {"levels", "2"}}), CommandLane::interactive);
+    EXPECT_EQ(command_lane("read_file_preview", {{"levels", "2"}}), CommandLane::interactive);
     for (const auto* name : {"read_file_preview", "write_file_text", "select_project_root"}) {
         EXPECT_EQ(command_lane(name), CommandLane::interactive) << name;
     }
