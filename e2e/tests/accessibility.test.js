@@ -49,23 +49,14 @@ async function noViolations(app, state) {
   assert.deepEqual(violations, [], `axe violations in ${state}:\n${JSON.stringify(violations, null, 1)}`);
 }
 
-// The focused element's ring: its outline, and the contrast of the outline's colour against the
-// background behind the element (the colours of its ancestors laid over the window's dark base).
-const FOCUS_RING = `
-  const el = document.activeElement;
-  if (!el || el === document.body) return { name: "body" };
-  const ringOf = el.closest(".cm-editor") ?? el;
-  const style = getComputedStyle(ringOf);
+// Colours read from computed styles, laid over each other, and the contrast between two of them
+// (relative luminance as the accessibility guidelines define it).
+const COLOUR_MATH = `
   const rgba = (text) => (text.match(/[\\d.]+/g) ?? []).map(Number);
   const over = (top, base) => {
     const a = top[3] ?? 1;
     return [0, 1, 2].map((i) => top[i] * a + base[i] * (1 - a));
   };
-  let layers = [];
-  for (let e = ringOf.parentElement; e; e = e.parentElement) layers.push(rgba(getComputedStyle(e).backgroundColor));
-  let behind = [6, 8, 8];
-  for (const layer of layers.reverse()) if (layer.length) behind = over(layer, behind);
-  const own = rgba(style.backgroundColor);
   const luminance = ([r, g, b]) => {
     const c = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
     return 0.2126 * c(r) + 0.7152 * c(g) + 0.0722 * c(b);
@@ -74,6 +65,21 @@ const FOCUS_RING = `
     const [hi, lo] = [luminance(x), luminance(y)].sort((p, q) => q - p);
     return (hi + 0.05) / (lo + 0.05);
   };
+`;
+
+// The focused element's ring: its outline, and the contrast of the outline's colour against the
+// background behind the element (the colours of its ancestors laid over the window's dark base).
+const FOCUS_RING = `
+  const el = document.activeElement;
+  if (!el || el === document.body) return { name: "body" };
+  const ringOf = el.closest(".cm-editor") ?? el;
+  const style = getComputedStyle(ringOf);
+${COLOUR_MATH}
+  let layers = [];
+  for (let e = ringOf.parentElement; e; e = e.parentElement) layers.push(rgba(getComputedStyle(e).backgroundColor));
+  let behind = [6, 8, 8];
+  for (const layer of layers.reverse()) if (layer.length) behind = over(layer, behind);
+  const own = rgba(style.backgroundColor);
   const ring = rgba(style.outlineColor);
   // An inset ring lies on the element's own background, an outside one on what is behind it.
   const under = parseFloat(style.outlineOffset) < 0 && own.length ? over(own, behind) : behind;
@@ -88,19 +94,7 @@ const FOCUS_RING = `
 // Jump mode's hints: the contrast of each hint's face against what lies behind the row (as the
 // focus ring's is judged) and of its text against its face.
 const HINT_CONTRAST = `
-  const rgba = (text) => (text.match(/[\\d.]+/g) ?? []).map(Number);
-  const over = (top, base) => {
-    const a = top[3] ?? 1;
-    return [0, 1, 2].map((i) => top[i] * a + base[i] * (1 - a));
-  };
-  const luminance = ([r, g, b]) => {
-    const c = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
-    return 0.2126 * c(r) + 0.7152 * c(g) + 0.0722 * c(b);
-  };
-  const contrast = (x, y) => {
-    const [hi, lo] = [luminance(x), luminance(y)].sort((p, q) => q - p);
-    return (hi + 0.05) / (lo + 0.05);
-  };
+${COLOUR_MATH}
   return [...document.querySelectorAll(".jump-hint")].map((hint) => {
     const layers = [];
     for (let e = hint.parentElement; e; e = e.parentElement) layers.push(rgba(getComputedStyle(e).backgroundColor));
