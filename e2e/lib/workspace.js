@@ -32,6 +32,7 @@ const SNAPSHOT = `
     appearance: $(".app-shell")?.getAttribute("data-appearance") ?? null,
     projectName: text(".project-name"),
     projectTooltip: $(".project-summary")?.getAttribute("title") ?? null,
+    scanning: $(".scan-status") !== null,
     openButton: (() => {
       const b = $(".app-titlebar .primary-button");
       return b ? { text: b.textContent, disabled: b.disabled } : null;
@@ -260,7 +261,9 @@ export const openButton = css(".app-titlebar .primary-button");
 /** Opens `folder` through the title bar's Open button and waits for its tree. */
 export async function openProject(app, folder) {
   await chooseInPicker(app, () => click(app, openButton), folder);
-  return pageShows(app, `the project ${folder} to be shown`, (s) => s.projectTooltip === folder && s.list !== null);
+  // Opened means the whole tree: the first levels show earlier, under the scan's line, and the
+  // whole tree taking their place must not land in the middle of what the test does next.
+  return pageShows(app, `the project ${folder} to be shown`, (s) => s.projectTooltip === folder && s.list !== null && !s.scanning);
 }
 
 /** The page's local storage entry `key`, parsed, or null. */
