@@ -120,12 +120,21 @@ export const find = (app, locator) => app.driver.findElement(locator);
 
 /** Clicks the element, first scrolled into view: WebKit's driver does not scroll inner panels. */
 export async function click(app, locator) {
-  const element = await find(app, locator);
-  await app.script('arguments[0].scrollIntoView({ block: "nearest", inline: "nearest" })', element);
-  // A control that is still moving in (the preview drawer slides in) can be missed: wait until no
-  // animation with an end moves it or anything around it.
-  await poll("the control in place", () => app.script(IN_PLACE, element));
-  await element.click();
+  // The element may be replaced between finding and clicking it (a live update re-rendering the
+  // rows): it is then found again, as a user's pointer would meet the new one.
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      const element = await find(app, locator);
+      await app.script('arguments[0].scrollIntoView({ block: "nearest", inline: "nearest" })', element);
+      // A control that is still moving in (the preview drawer slides in) can be missed: wait until
+      // no animation with an end moves it or anything around it.
+      await poll("the control in place", () => app.script(IN_PLACE, element));
+      await element.click();
+      return;
+    } catch (error) {
+      if (error.name !== "StaleElementReferenceError" || attempt === 3) throw error;
+    }
+  }
 }
 
 const IN_PLACE = `
@@ -258,12 +267,18 @@ export async function cancelPicker(app, trigger, whileOpen = async () => {}) {
 
 export const openButton = css(".app-titlebar .primary-button");
 
+/**
+ * The page shows `folder` opened (any folder when null). Opened means the whole tree: the first
+ * levels show earlier, under the scan's line, and the whole tree taking their place must not land
+ * in the middle of what a test does next.
+ */
+export const projectOpened = (folder) => (s) =>
+  (folder === null || s.projectTooltip === folder) && s.list !== null && !s.scanning;
+
 /** Opens `folder` through the title bar's Open button and waits for its tree. */
 export async function openProject(app, folder) {
   await chooseInPicker(app, () => click(app, openButton), folder);
-  // Opened means the whole tree: the first levels show earlier, under the scan's line, and the
-  // whole tree taking their place must not land in the middle of what the test does next.
-  return pageShows(app, `the project ${folder} to be shown`, (s) => s.projectTooltip === folder && s.list !== null && !s.scanning);
+  return pageShows(app, `the project ${folder} to be shown`, projectOpened(folder));
 }
 
 /** The page's local storage entry `key`, parsed, or null. */

@@ -9,7 +9,7 @@ import { test } from "node:test";
 import { Key } from "selenium-webdriver";
 import { removeTemp, withApp } from "../lib/app.js";
 import { makeProject } from "../lib/fixture.js";
-import { chooseInPicker, clipboardText, pageShows, workspaceMounted } from "../lib/workspace.js";
+import { chooseInPicker, clipboardText, pageShows, projectOpened, workspaceMounted } from "../lib/workspace.js";
 
 const PROJECT = {
   docs: { "guide.md": "# Guide\n" },
@@ -96,7 +96,7 @@ test("the main job by keyboard only", async (t) => {
 
     // Ctrl+O opens the picker; the picker itself takes the path by keys.
     await chooseInPicker(app, () => chord(app, [Key.CONTROL], "o"), root);
-    let page = await pageShows(app, "the project", (s) => s.projectTooltip === root && s.list === "Project tree");
+    let page = await pageShows(app, "the project", projectOpened(root));
     assert.deepEqual(page.rows, ["docs", "src", "README.md"]);
     // The tree takes the focus that the picker left nowhere.
     await focusIs(app, "the first row", onRow("docs"));

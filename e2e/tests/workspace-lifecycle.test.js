@@ -22,6 +22,7 @@ import {
   openButton,
   openProject,
   pageShows,
+  projectOpened,
   PLUGINS_KEY,
   pointerTo,
   screenPoint,
@@ -83,7 +84,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
       assert.deepEqual([page.emptyState, page.error, page.notice], [EMPTY_STATE, null, null]);
 
       await chooseInPicker(app, () => click(app, buttonText("Open Project")), root);
-      page = await pageShows(app, "the project", (s) => s.list === "Project tree");
+      page = await pageShows(app, "the project", projectOpened(root));
       assert.deepEqual(
         { name: page.projectName, tooltip: page.projectTooltip, heading: page.heading, meta: page.meta, rows: page.rows },
         { name, tooltip: root, heading: name, meta: "3 root items", rows: ["docs", "src", "README.md"] },
@@ -137,7 +138,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
 
   await t.test("second start: the project is reopened with its look, plugins, groups and scopes", (st) =>
     session(st, async (app) => {
-      let page = await pageShows(app, "the reopened project", (s) => s.list === "Project tree");
+      let page = await pageShows(app, "the reopened project", projectOpened(root));
       assert.deepEqual(
         { tooltip: page.projectTooltip, heading: page.heading, notice: page.notice, appearance: page.appearance, selection: page.selection, groups: page.groups, scopes: page.scopeOptions },
         { tooltip: root, heading: name, notice: null, appearance: "glass", selection: [], groups: ["Api routes | 2 paths"], scopes: ["Project root", "src=src"] },
@@ -206,7 +207,7 @@ test("a project's life across restarts, and the bad cases", async (t) => {
         // A folder becomes unreadable: the project still opens, with that folder marked.
         await chmod(join(other, "private"), 0);
         await chooseInPicker(app, () => click(app, openButton), other);
-        page = await pageShows(app, "the unreadable folder marked", (s) => s.rows.includes(UNREADABLE) && s.openButton.text === "Open");
+        page = await pageShows(app, "the unreadable folder marked", (s) => projectOpened(other)(s) && s.rows.includes(UNREADABLE) && s.openButton.text === "Open");
         assert.deepEqual({ error: page.error, rows: page.rows }, { error: null, rows: ["lib", UNREADABLE, "main.ts"] });
         await click(app, css(`.path-checkbox[title="Select main.ts"]`));
         await pageShows(app, "main.ts ticked", (s) => s.selection.length === 1);

@@ -7,7 +7,7 @@ import { makeTemp, removeTemp, withApp } from "../lib/app.js";
 import { makeProject } from "../lib/fixture.js";
 import { poll } from "../lib/wait.js";
 import { focus, keys, type } from "../lib/x11.js";
-import { chooseInPicker, click, clipboardText, css, pageShows, workspaceMounted } from "../lib/workspace.js";
+import { chooseInPicker, click, clipboardText, css, pageShows, projectOpened, workspaceMounted } from "../lib/workspace.js";
 
 const FOCUS = `
   const active = document.activeElement;
@@ -23,7 +23,7 @@ test("open, search, copy, prompt and settings by their shortcuts", async (t) => 
     await workspaceMounted(app);
     await focus(app.mainWindow);
     await chooseInPicker(app, () => keys("ctrl+o"), root);
-    await pageShows(app, "the project", (s) => s.projectTooltip === root && s.list !== null);
+    await pageShows(app, "the project", projectOpened(root));
 
     await click(app, css('.tree-row .path-checkbox[title="Select README.md"]'));
     await focus(app.mainWindow);

@@ -11,7 +11,7 @@ import { exited, makeTemp, removeTemp, spawnApp, withApp } from "../lib/app.js";
 import { makeProject } from "../lib/fixture.js";
 import { poll, within } from "../lib/wait.js";
 import { focus, keys, visibleWindows } from "../lib/x11.js";
-import { click, css, doubleClick, find, labelled, openProject, pageShows, workspaceMounted } from "../lib/workspace.js";
+import { click, css, doubleClick, find, labelled, openProject, pageShows, projectOpened, workspaceMounted } from "../lib/workspace.js";
 
 const row = (path) => css(`.tree-node-main[title=${JSON.stringify(path)}]`);
 const onDisk = (root, path) => readFile(join(root, path), "utf8");
@@ -125,7 +125,7 @@ test("the prompt draft of a project comes back after a restart", async (t) => {
 
   await withApp(t, async (started) => {
     app = started;
-    await pageShows(app, "the project reopened", (s) => s.projectTooltip === root && s.list !== null);
+    await pageShows(app, "the project reopened", projectOpened(root));
     await poll("the draft restored", async () => (await prompt()) === "a.txt please check");
     const prose = await app.script("return document.querySelector('.prompt-heading p').textContent");
     assert.equal(prose, "1 file ref");
