@@ -512,6 +512,14 @@ describe("preview requests", () => {
     expect([closed.preview, closed.hasUnsavedEdits, closed.openMode]).toEqual([null, false, "preview"]);
   });
 
+  it("a dirty flag reported again leaves the state as it is", () => {
+    const clean = opened();
+    const dirty = apply(clean, { type: "dirtyChanged", isDirty: true });
+    expect(dirty.hasUnsavedEdits).toBe(true);
+    expect(apply(dirty, { type: "dirtyChanged", isDirty: true })).toBe(dirty);
+    expect(apply(clean, { type: "dirtyChanged", isDirty: false })).toBe(clean);
+  });
+
   it("appends an unticked file it opens after the ticked ones", () => {
     const state = run(
       opened(),

@@ -660,7 +660,9 @@ const handlers: Handlers = {
           previewRevision: s.previewRevision + 1,
         },
   previewExpandedToggled: (s) => ({ ...s, isPreviewExpanded: !s.isPreviewExpanded }),
-  dirtyChanged: (s, e) => ({ ...s, hasUnsavedEdits: e.isDirty }),
+  // The drawer reports its flag whenever it starts a file afresh; a report that changes nothing must
+  // not re-render the whole workspace in the task that shows the file.
+  dirtyChanged: (s, e) => (s.hasUnsavedEdits === e.isDirty ? s : { ...s, hasUnsavedEdits: e.isDirty }),
 
   settingsOpened: (s) => ({ ...s, isSettingsOpen: true }),
   settingsClosed: (s) => ({ ...s, isSettingsOpen: false }),
