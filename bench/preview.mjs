@@ -1,9 +1,12 @@
 // The measuring half of bench/preview (which provides the X display and the project): opens
 // PROJECT, then ROUNDS times shows FILE in the preview with a real double click and opens it in
 // the editor with the drawer's Edit button. Timed with the page's performance.now(), from the
-// start of the gesture (mousedown) to the first frame that shows a coloured token: in the
-// highlighted view a line span holding a coloured span, in the editor a line holding a span of a
-// highlight class. A loop of animation frames records the longest gap between two frames from
+// press that asks for the view to the first frame that shows a coloured token: in the highlighted
+// view a line span holding a coloured span, in the editor a line holding a span of a highlight
+// class. The press that asks is the Edit button's press for the editor, and the double click's
+// second press for the preview (a first press alone asks for nothing: it may stay a single
+// click); the time from the double click's first press is shown too, and it includes the pause
+// between the two clicks (80 ms here, as the e2e helper clicks). A loop of animation frames records the longest gap between two frames from
 // the double click until the whole file's highlighted markup is in place (the view is no longer
 // marked busy) and half a second more: a gap is the longest task the page ran meanwhile; the stages
 // shown before and after it (no text, plain, coloured) tell which step that task belongs to. It also
@@ -26,10 +29,47 @@ const HOOKS = `
   const whole = () => document.querySelector(".preview-code:not([aria-busy])") !== null;
   // The file's text is on screen, plain or coloured: its read from the host is over.
   const shown = () => (document.querySelector(".preview-plain-code code, .preview-code code")?.textContent ?? "") !== "";
-  window.addEventListener("mousedown", () => {
-    if (!bench.watch || bench.watch.start !== undefined) return;
+  // Stages on the way, in ms from the first press (the first of each kind counts): the presses and
+  // releases with their click count, the dblclick and click events, the host's answer to each
+  // command the page sent, and the first moment the drawer, the file's text and its colours are in
+  // the document (before they are painted: a frame later at the earliest).
+  const mark = (name) => {
+    const w = bench.watch;
+    if (w?.start !== undefined && !(name in w.stages)) w.stages[name] = performance.now() - w.start;
+  };
+  window.addEventListener("mouseup", (e) => mark("release " + e.detail), true);
+  window.addEventListener("dblclick", () => mark("dblclick"), true);
+  window.addEventListener("click", (e) => mark("click " + e.detail), true);
+  const handler = window.webkit?.messageHandlers?.tessarel;
+  if (handler) {
+    const post = handler.postMessage.bind(handler);
+    handler.postMessage = (message) => {
+      const reply = post(message);
+      const name = typeof message?.command === "string" ? message.command : "command";
+      reply.then(() => mark("answer " + name), () => mark("failure " + name));
+      return reply;
+    };
+  }
+  new MutationObserver(() => {
+    if (bench.watch?.kind === "editor") {
+      if (edited()) mark("colours in document");
+      return;
+    }
+    if (document.querySelector(".code-preview-drawer")) mark("drawer in document");
+    if (shown()) mark("text in document");
+    if (highlighted()) mark("colours in document");
+  }).observe(document.body, { childList: true, subtree: true });
+  window.addEventListener("mousedown", (event) => {
+    if (!bench.watch) return;
     const watch = bench.watch;
+    // The press that asks for the view: the editor's button press, the double click's second press.
+    if (watch.asked === undefined && (watch.kind === "editor" || event.detail >= 2)) watch.asked = performance.now();
+    if (watch.start !== undefined) {
+      mark("press " + event.detail);
+      return;
+    }
     watch.start = performance.now();
+    watch.stages = { ["press " + event.detail]: 0 };
     let last = watch.start;
     watch.maxGap = 0;
     const seen = watch.kind === "editor" ? edited : highlighted;
@@ -42,6 +82,7 @@ const HOOKS = `
       if (now - last > watch.maxGap) {
         watch.maxGap = now - last;
         watch.maxGapStages = lastStage + " -> " + current;
+        watch.maxGapEnd = now;
       }
       last = now;
       lastStage = current;
@@ -87,11 +128,14 @@ try {
     await watch(app, "editor");
     await click(app, labelled("Edit file"));
     const editor = await finished(app);
+    const stages = (w) => Object.entries(w.stages).sort((a, b) => a[1] - b[1]).map(([k, v]) => `${k} ${ms(v)}`).join(", ");
+    console.log(`  preview, from its first press: ${stages(preview)}\n  editor, from its press: ${stages(editor)}`);
     results.preview.push(preview);
     results.editor.push(editor);
     console.log(
-      `round ${round + 1}: preview text shown ${ms(preview.shown - preview.start)}, coloured ${ms(preview.coloured - preview.start)}, whole file in place ` +
-        `${ms(preview.whole - preview.start)}, longest frame gap ${ms(preview.maxGap)} (${preview.maxGapStages}); editor coloured ${ms(editor.coloured - editor.start)}`,
+      `round ${round + 1}: preview text shown ${ms(preview.shown - preview.asked)}, coloured ${ms(preview.coloured - preview.asked)} ` +
+        `(${ms(preview.coloured - preview.start)} from the first press), whole file in place ` +
+        `${ms(preview.whole - preview.asked)}, longest frame gap ${ms(preview.maxGap)} (${preview.maxGapStages}, ending ${ms(preview.maxGapEnd - preview.start)} after the first press); editor coloured ${ms(editor.coloured - editor.asked)}`,
     );
     await click(app, labelled("Return to preview"));
     await click(app, labelled("Collapse preview"));
@@ -101,17 +145,20 @@ try {
   await removeTemp(dataDir);
 }
 
-const first = (list) => list.map((w) => w.coloured - w.start);
+const first = (list) => list.map((w) => w.coloured - w.asked);
 console.log(`\nfile: ${file} in ${project}\n`);
 console.log("| measure | n | median | max |\n|---|---|---|---|");
 const line = (label, values) => console.log(`| ${label} | ${values.length} | ${ms(median(values))} | ${ms(Math.max(...values))} |`);
-line("**double click to first coloured screen, preview**", first(results.preview));
-line("Edit to first coloured screen, editor", first(results.editor));
-line("double click to the file's text on screen (plain or coloured)", results.preview.map((w) => w.shown - w.start));
+line("**double click (its second press) to first coloured screen, preview**", first(results.preview));
+line("Edit (its press) to first coloured screen, editor", first(results.editor));
+line("the double click's first press to first coloured screen, preview", results.preview.map((w) => w.coloured - w.start));
+line("double click to the file's text on screen (plain or coloured)", results.preview.map((w) => w.shown - w.asked));
 line("text on screen to first coloured screen (the editor's figure starts with the text in hand too)", results.preview.map((w) => w.coloured - w.shown));
-line("double click to the whole file's markup in place", results.preview.map((w) => w.whole - w.start));
-line("**longest frame gap while the preview colours**", results.preview.map((w) => w.maxGap));
-const ratios = results.preview.map((w, i) => (w.coloured - w.start) / (results.editor[i].coloured - results.editor[i].start));
-console.log(`\npreview / editor, per round: ${ratios.map((r) => r.toFixed(2)).join(", ")} (median ${median(ratios).toFixed(2)})`);
-const fromText = results.preview.map((w, i) => (w.coloured - w.shown) / (results.editor[i].coloured - results.editor[i].start));
-console.log(`text on screen to coloured / editor, per round: ${fromText.map((r) => r.toFixed(2)).join(", ")}`);
+line("double click to the whole file's markup in place", results.preview.map((w) => w.whole - w.asked));
+line("**longest frame gap while the preview colours** (from the first press)", results.preview.map((w) => w.maxGap));
+const perRound = (label, values) => console.log(`${label}, per round: ${values.map((r) => r.toFixed(2)).join(", ")} (median ${median(values).toFixed(2)})`);
+const editorTimes = results.editor.map((w) => w.coloured - w.asked);
+console.log("");
+perRound("preview / editor", first(results.preview).map((t, i) => t / editorTimes[i]));
+perRound("preview from the first press / editor", results.preview.map((w, i) => (w.coloured - w.start) / editorTimes[i]));
+perRound("text on screen to coloured / editor", results.preview.map((w, i) => (w.coloured - w.shown) / editorTimes[i]));
