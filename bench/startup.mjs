@@ -12,13 +12,15 @@ const runs = Number(process.argv[2] ?? 7);
 const executable = process.env.TESSAREL_BIN;
 
 // The page's load event in wall-clock milliseconds, answered after the next two frames so that
-// the memory is read once the loaded page has painted.
+// the memory is read once the loaded page has painted; with it the moments between navigation
+// and load. (performance.timing, because a page loaded from a string, as the floor's is, has no
+// navigation entry.)
 const LOAD_EVENT = `
   const done = arguments[0];
-  const navigation = performance.getEntriesByType("navigation")[0];
+  const t = performance.timing;
   requestAnimationFrame(() => requestAnimationFrame(() =>
-    done({ navigationStart: performance.timeOrigin, loadEvent: performance.timeOrigin + navigation.loadEventStart,
-           url: location.href })));
+    done({ navigationStart: t.navigationStart, loadEvent: t.loadEventStart, domInteractive: t.domInteractive,
+           contentLoaded: t.domContentLoadedEventEnd, url: location.href })));
 `;
 
 /**
@@ -55,7 +57,8 @@ async function measureOnce({ sampleFrames }) {
   const frames = sampleFrames ? watchFirstFrames() : null;
   const app = await spawnApp({ dataDir });
   try {
-    const { navigationStart, loadEvent, url } = await app.asyncScript(LOAD_EVENT);
+    const timing = await app.asyncScript(LOAD_EVENT);
+    const { navigationStart, loadEvent, url } = timing;
     if (!url.startsWith("tessarel://app/")) throw new Error(`the page came from ${url}`);
     const pss = await treePss(app.pid);
     const samples = frames?.stop() ?? [];
@@ -63,6 +66,13 @@ async function measureOnce({ sampleFrames }) {
     return {
       startToNavigation: navigationStart - app.spawnedAt,
       startToLoad: loadEvent - app.spawnedAt,
+      // Where the time from navigation to the load event goes: the document parsed (its module
+      // script deferred), the script run (the content-loaded event follows it), the load event.
+      phases: {
+        "document parsed": timing.domInteractive - navigationStart,
+        "script run": timing.contentLoaded - navigationStart,
+        "load event": loadEvent - navigationStart,
+      },
       pss,
       frames: frames && {
         mapped: samples[0] ? samples[0].at - app.spawnedAt : null,
@@ -124,19 +134,40 @@ function measureFloorOnce() {
   });
 }
 
-// The application's runs and the floor's alternate, so that both see the same load.
+/**
+ * The floor program started exactly as the application is (automation allowed, the inspector
+ * server on, its own WebKitWebDriver attaching during the start) and timed the same way: from
+ * spawning it to its page's load event as the page reports it.
+ */
+async function measureFloorUnderDriverOnce() {
+  const app = await spawnApp({ binary: process.env.TESSAREL_FLOOR_BIN, args: ["--automation"] });
+  try {
+    const { navigationStart, loadEvent } = await app.asyncScript(LOAD_EVENT);
+    return { startToNavigation: navigationStart - app.spawnedAt, startToLoad: loadEvent - app.spawnedAt };
+  } finally {
+    await app.quit();
+  }
+}
+
+// The application's runs and the floor's alternate, so that all see the same load.
 const results = [];
 const floors = [];
+const drivenFloors = [];
 for (let run = 1; run <= runs; run++) {
-  if (process.env.TESSAREL_FLOOR_BIN) floors.push(await measureFloorOnce());
+  if (process.env.TESSAREL_FLOOR_BIN) {
+    floors.push(await measureFloorOnce());
+    drivenFloors.push(await measureFloorUnderDriverOnce());
+  }
   const result = await measureOnce({ sampleFrames: false });
   results.push(result);
   const total = sum(Object.values(result.pss));
   const parts = Object.entries(result.pss).map(([name, kib]) => `${name} ${mb(kib)}`).join(", ");
-  console.log(`run ${run}: start to navigation ${result.startToNavigation.toFixed(0)} ms, to load ${result.startToLoad.toFixed(0)} ms, PSS ${mb(total)} MB (${parts})`);
+  const phases = Object.entries(result.phases).map(([name, ms]) => `${name} ${ms.toFixed(0)}`).join(", ");
+  console.log(`run ${run}: start to navigation ${result.startToNavigation.toFixed(0)} ms, to load ${result.startToLoad.toFixed(0)} ms (after navigation: ${phases}), PSS ${mb(total)} MB (${parts})`);
 }
 if (floors.length > 0) {
   console.log(`platform floor (bench/webview_floor.c), start to load finished: ${floors.map((f) => f.toFixed(0)).join(", ")} ms`);
+  console.log(`platform floor started like the application (driver attached), start to navigation / load event: ${drivenFloors.map((f) => `${f.startToNavigation.toFixed(0)}/${f.startToLoad.toFixed(0)}`).join(", ")} ms`);
 }
 const frameRuns = [];
 if (process.env.TESSAREL_FIRST_FRAMES_BIN) {
@@ -153,10 +184,16 @@ const size = await sizes();
 console.log(`\n| measure (median of ${runs} runs) | value |\n|---|---|`);
 console.log(`| process start to navigation start | ${median(results.map((r) => r.startToNavigation)).toFixed(0)} ms |`);
 console.log(`| process start to page load event | ${median(results.map((r) => r.startToLoad)).toFixed(0)} ms |`);
+for (const name of Object.keys(results[0].phases)) {
+  console.log(`| navigation start to ${name} | ${median(results.map((r) => r.phases[name])).toFixed(0)} ms |`);
+}
 if (floors.length > 0) {
+  const appLoad = median(results.map((r) => r.startToLoad));
   console.log(`| platform floor: smallest window with a web view, start to load finished | ${median(floors).toFixed(0)} ms |`);
-  const ratio = median(results.map((r) => r.startToLoad)) / median(floors);
-  console.log(`| process start to page load event / platform floor | ${ratio.toFixed(2)}x |`);
+  console.log(`| process start to page load event / platform floor | ${(appLoad / median(floors)).toFixed(2)}x |`);
+  console.log(`| platform floor started and timed like the application: start to navigation start | ${median(drivenFloors.map((f) => f.startToNavigation)).toFixed(0)} ms |`);
+  console.log(`| platform floor started and timed like the application: start to page load event | ${median(drivenFloors.map((f) => f.startToLoad)).toFixed(0)} ms |`);
+  console.log(`| **process start to page load event / floor started and timed alike** | ${(appLoad / median(drivenFloors.map((f) => f.startToLoad))).toFixed(2)}x |`);
 }
 console.log(`| PSS after load, all processes | ${mb(median(results.map((r) => sum(Object.values(r.pss)))))} MB |`);
 for (const name of names) {

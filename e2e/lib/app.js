@@ -206,11 +206,13 @@ async function stopPid(pid) {
 /**
  * Starts the executable as a child of this process, with the inspector server on a free port,
  * and attaches a WebKitWebDriver of its own. `app.child` is the application process.
+ * `binary` and `args` start another program that accepts automation the same way (the start-up
+ * benchmark's floor program).
  */
-export async function spawnApp({ dataDir, extraEnv = {} }) {
+export async function spawnApp({ dataDir, extraEnv = {}, binary = executable(), args = appArguments(dataDir) }) {
   const inspectorPort = await freePort();
   const spawnedAt = performance.timeOrigin + performance.now();
-  const child = spawn(executable(), appArguments(dataDir), {
+  const child = spawn(binary, args, {
     env: { ...process.env, ...extraEnv, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}` },
     stdio: ["ignore", "inherit", "inherit"],
   });
