@@ -42,6 +42,7 @@ const HOOKS = `
       const gap = now - last;
       record.longestGap = Math.max(record.longestGap, gap);
       if (!record.frame) record.longestGapToFirst = Math.max(record.longestGapToFirst, gap);
+      if (gap >= 50) record.gaps.push([last - record.picked, gap]);
       last = now;
       if (!record.wholeFrame) beat = setTimeout(tick, 4);
     };
@@ -53,7 +54,7 @@ const HOOKS = `
     if (message.command === "select_project_root") {
       reply.then((root) => {
         if (typeof root !== "string") return;
-        const record = { picked: performance.now(), longestGap: 0, longestGapToFirst: 0, counts: [] };
+        const record = { picked: performance.now(), longestGap: 0, longestGapToFirst: 0, counts: [], gaps: [] };
         bench.current = record;
         bench.opens.push(record);
         heartbeat(record);
@@ -73,6 +74,11 @@ const HOOKS = `
         });
         observer.observe(document.body, { childList: true, subtree: true, characterData: true });
       });
+    }
+    if (message.command === "read_project_tree" && message.args?.levels !== undefined) {
+      const record = bench.current;
+      if (record) record.firstSent = sent;
+      reply.then(() => { if (record) record.firstReplied = performance.now(); }, () => {});
     }
     if (message.command === "read_project_tree" && message.args?.levels === undefined) {
       const record = bench.current;
@@ -163,6 +169,13 @@ try {
         ` ${ms(record.wholeFrame - record.picked)} (host answered after ${ms(record.replied - record.picked)});` +
         ` longest page task about ${ms(record.longestGapToFirst)} to the first row, ${ms(record.longestGap)} to the whole tree;` +
         ` counts shown: ${record.counts.map((c) => c.text).join(", ") || "none"}`,
+    );
+    const at = (time) => (time === undefined ? "-" : ms(time - record.picked));
+    console.log(
+      `  first levels asked at ${at(record.firstSent)}, answered at ${at(record.firstReplied)}, rows in the page at` +
+        ` ${at(record.dom)}, painted at ${at(record.frame)}; whole tree in the page at ${at(record.wholeDom)};` +
+        ` page tasks of 50 ms or more (start after Enter, length): ` +
+        `${record.gaps.map(([start, gap]) => `${ms(start)}+${ms(gap)}`).join(", ") || "none"}`,
     );
     await new Promise((resolve) => setTimeout(resolve, 1000));
   }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "commands/command_table.hpp"
+#include "commands/compact_tree.hpp"
 #include "commands/scan_registry.hpp"
 
 namespace tessarel::host {
@@ -86,12 +87,23 @@ TEST(ScanCommands, ScanIdIsOptionalButMustBeText) {
               "missing.");
 }
 
-TEST(ScanCommands, TheCompactFormOnlyWhereAskedForAndPossible) {
+// ... and only for a tree larger than compact_tree_least_entries: a smaller one comes faster as
+// JSON. The edge is counted over every level (folders and files alike).
+TEST(ScanCommands, TheCompactFormOnlyWhereAskedForPossibleAndLarge) {
     Folder folder;
-    std::ofstream(folder.root() + "/a.txt") << "";
+    std::filesystem::create_directories(folder.root() + "/d");
+    for (std::size_t i = 1; i < compact_tree_least_entries; ++i) {
+        std::ofstream(folder.root() + "/d/f" + std::to_string(i)) << "";
+    }
     const nlohmann::json compact = {{"rootPath", folder.root()}, {"answerForm", "compact"}};
     const nlohmann::json plain = {{"rootPath", folder.root()}};
+    const nlohmann::json first_level = {
+        {"rootPath", folder.root()}, {"answerForm", "compact"}, {"levels", "1"}};
+    // Exactly the limit: the folder and its files.
+    EXPECT_TRUE(run("read_project_tree", compact, {.compact_tree = true})->starts_with("[{"));
+    std::ofstream(folder.root() + "/d/one-more") << "";
     EXPECT_TRUE(run("read_project_tree", compact, {.compact_tree = true})->starts_with("TSRT"));
+    EXPECT_TRUE(run("read_project_tree", first_level, {.compact_tree = true})->starts_with("[{"));
     EXPECT_TRUE(run("read_project_tree", plain, {.compact_tree = true})->starts_with("[{"));
     EXPECT_TRUE(run("read_project_tree", compact)->starts_with("[{"));
 }
