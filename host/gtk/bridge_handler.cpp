@@ -114,6 +114,7 @@ bool small_enough(JSCContext* context, JSCValue* message) {
 }
 
 bool from_app_page(const Bridge& state) {
+    if (state.main->view == nullptr) return false;  // the window has closed
     const char* uri = webkit_web_view_get_uri(state.main->view);
     if (uri == nullptr) return false;
     if (config::uses_dev_server) return bridge::is_same_origin(uri, config::page_origin);

@@ -38,6 +38,7 @@ void on_page_answer(GObject* view, GAsyncResult* result, gpointer data) {
 }
 
 bool shows_app_page(const MainWindow& main) {
+    if (main.view == nullptr) return false;
     const char* uri = webkit_web_view_get_uri(main.view);
     return uri != nullptr && bridge::is_same_origin(uri, config::page_origin);
 }

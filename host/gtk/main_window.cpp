@@ -135,7 +135,14 @@ gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
 }
 
 void on_composited_changed(GdkScreen*, gpointer data) {
-    apply_background(*static_cast<MainWindow*>(data));
+    auto& main = *static_cast<MainWindow*>(data);
+    if (main.view != nullptr) apply_background(main);
+}
+
+// The view goes with the closed window while the page's last messages, a watch's events and the
+// screen's signals may still come in: whoever uses the view afterwards finds it null.
+void on_view_destroyed(GtkWidget*, gpointer data) {
+    static_cast<MainWindow*>(data)->view = nullptr;
 }
 
 }  // namespace
@@ -163,6 +170,7 @@ void build_main_window(MainWindow& main, WebKitWebView* view) {
     g_signal_connect(window, "draw", G_CALLBACK(on_window_draw), &main);
     g_signal_connect(window, "realize", G_CALLBACK(on_window_realize), &main);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &main);
+    g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), &main);
     apply_background(main);
     g_signal_connect(gtk_widget_get_screen(window), "composited-changed",
                      G_CALLBACK(on_composited_changed), &main);

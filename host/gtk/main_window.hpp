@@ -22,7 +22,7 @@ struct PointerPress {
 
 struct MainWindow {
     GtkWindow* window = nullptr;    // owned by GTK; destroyed when closed
-    WebKitWebView* view = nullptr;  // a child of window
+    WebKitWebView* view = nullptr;  // a child of window; null once destroyed with it
     PointerPress last_press;
     bool resize_cursor = false;  // the pointer is over a resizing edge
     bool page_loaded = false;    // the page has loaded once; until then both paint its dark base

@@ -9,6 +9,7 @@
 namespace tessarel::host::gtk {
 
 void post_page_event(WebKitWebView* view, std::string_view name, std::string_view json) {
+    if (view == nullptr) return;  // the window has closed
     const char* uri = webkit_web_view_get_uri(view);
     if (uri == nullptr || !bridge::is_same_origin(uri, config::page_origin)) return;
     // Names are the host's own fixed words. The data travels as one string literal that the page

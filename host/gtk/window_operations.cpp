@@ -31,6 +31,7 @@ GdkRectangle frame(const MainWindow& main) {
 }
 
 bool primary_button_down(const MainWindow& main) {
+    if (main.view == nullptr) return false;
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(main.view));
     if (window == nullptr) return false;
     GdkDevice* pointer =
