@@ -23,6 +23,9 @@ const DRAWER = `
     status: drawer.querySelector(".code-preview-title p")?.textContent,
     notices: [...drawer.querySelectorAll(".preview-notice")].map((n) => n.textContent),
     lines: drawer.querySelector(".cm-editor") ? [...drawer.querySelectorAll(".cm-line")].map((l) => l.textContent) : null,
+    // What tells a lost click from a refused one when a wait fails.
+    buttons: [...drawer.querySelectorAll(".code-preview-actions button")].map((b) => b.title + (b.disabled ? " (disabled)" : "")),
+    message: drawer.querySelector(".preview-message")?.textContent ?? null,
   };
 `;
 const drawerShows = async (app, what, predicate) => {
