@@ -4,12 +4,16 @@
 // No pointer event reaches the page: a listener counts them, and the count must stay 0. The key
 // presses from the search box to a row and from a row to Copy Paths are counted and reported, and
 // so are those of a jump from the search box to a row that the tree's own keys reach only slowly.
+// A second test jumps in the tallest list a screen shows (a 2160 px window at the smallest zoom),
+// where the rows in view are more than letters and digits can mark, with real keys through X.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
 import { removeTemp, withApp } from "../lib/app.js";
 import { makeProject } from "../lib/fixture.js";
-import { chooseInPicker, clipboardText, pageShows, projectOpened, workspaceMounted } from "../lib/workspace.js";
+import { poll } from "../lib/wait.js";
+import { focus, keys } from "../lib/x11.js";
+import { chooseInPicker, clipboardText, pageShows, projectOpened, workspaceMounted, xdotool } from "../lib/workspace.js";
 
 const PROJECT = {
   docs: { "guide.md": "# Guide\n" },
@@ -56,7 +60,6 @@ const chord = (app, modifiers, key) => {
 
 /** Waits until the focus is where `predicate` wants it; returns that focus record. */
 async function focusIs(app, what, predicate) {
-  const { poll } = await import("../lib/wait.js");
   let last;
   try {
     return await poll(`the focus on ${what}`, async () => {
@@ -176,7 +179,6 @@ test("the main job by keyboard only", async (t) => {
     let toJump = 0;
     await chord(app, [Key.CONTROL], "j");
     toJump += 1;
-    const { poll } = await import("../lib/wait.js");
     const hint = await poll("the jump hints", () => app.script(HINT_OF, "src/dev.ts"));
     assert.match(hint, /^[a-z0-9]$/, "a plain key with few rows in view");
     await press(app, hint);
@@ -188,5 +190,91 @@ test("the main job by keyboard only", async (t) => {
     assert.deepEqual(await focusOf(app), { where: "treeitem", path: "src/dev.ts", expanded: null, selected: "false" });
 
     assert.deepEqual(await app.script("return window.__pointerEvents"), [], "no pointer event reached the page");
+  });
+});
+
+// The tree's rows in view (their middle inside the list), top to bottom: path and mark.
+const ROWS_IN_VIEW = `
+  const list = document.querySelector(".tree-list").getBoundingClientRect();
+  return [...document.querySelectorAll(".tree-list [data-index]")]
+    .map((row) => ({ row, box: row.getBoundingClientRect() }))
+    .filter(({ box }) => box.height > 0 && (box.top + box.bottom) / 2 >= list.top && (box.top + box.bottom) / 2 <= list.bottom)
+    .sort((a, b) => a.box.top - b.box.top)
+    .map(({ row }) => ({ path: row.querySelector(".tree-node-main")?.title, mark: row.querySelector(".jump-hint")?.textContent ?? null }));
+`;
+
+/** The presses (xdotool names) that type a mark as shown: "a", "⇧A", "Alt+a", "Alt+⇧A", "F1", "⇧F1", "␣a". */
+function pressesOf(mark) {
+  const presses = [];
+  let rest = mark;
+  if (rest.startsWith("␣")) {
+    presses.push("space");
+    rest = rest.slice(1);
+  }
+  const [, alt, shift, key] = /^(Alt\+)?(⇧)?(.+)$/.exec(rest);
+  presses.push([alt && "alt", shift && "shift", /^[A-Z]$/.test(key) ? key.toLowerCase() : key].filter(Boolean).join("+"));
+  return presses;
+}
+
+test("every row in view of the tallest list gets a mark, and a mark of one press reaches its row", async (t) => {
+  const files = Object.fromEntries(Array.from({ length: 220 }, (_, place) => [`file-${String(place).padStart(3, "0")}.txt`, ""]));
+  const root = await makeProject(files);
+  t.after(() => removeTemp(root));
+
+  await withApp(t, async (app) => {
+    await workspaceMounted(app);
+    await focus(app.mainWindow);
+    await chooseInPicker(app, () => keys("ctrl+o"), root);
+    await pageShows(app, "the project", projectOpened(root));
+
+    // A window as tall as a 2160 px screen, and the page zoomed out to its smallest (one half).
+    await xdotool("windowsize", "--sync", app.mainWindow, 1600, 2160);
+    await poll("the page 2160 px tall", async () => (await app.script("return innerHeight")) === 2160);
+    await focus(app.mainWindow);
+    await keys("ctrl+minus", "ctrl+minus", "ctrl+minus", "ctrl+minus", "ctrl+minus", "ctrl+minus");
+    await poll("the smallest zoom", async () => (await app.script("return innerHeight")) === 4320);
+    // The list has followed the zoom once two reads a frame apart agree.
+    const settled = await poll("the list to fill the window", async () => {
+      const before = (await app.script(ROWS_IN_VIEW)).length;
+      await app.script("return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
+      const after = (await app.script(ROWS_IN_VIEW)).length;
+      return before === after && after > 62 ? after : undefined;
+    });
+
+    await keys("ctrl+f");
+    await poll("the search box", () => app.script("return document.activeElement?.matches('.search-box input')"));
+    await keys("ctrl+j");
+    const rows = await poll("a mark on every row in view", async () => {
+      const shown = await app.script(ROWS_IN_VIEW);
+      return shown.length > 0 && shown.every((row) => row.mark !== null) ? shown : undefined;
+    });
+    const onePress = rows.filter((row) => !row.mark.startsWith("␣")).length;
+    t.diagnostic(`rows in view at zoom 0.5 in a 1600x2160 window: ${rows.length}; marked with one press: ${onePress}`);
+    assert.equal(rows.length, settled, "the marks are on the rows in view");
+    assert.equal(new Set(rows.map((row) => row.mark)).size, rows.length, "one mark a row");
+    assert.deepEqual(rows.slice(0, 62).map((row) => row.mark.length), Array(62).fill(0).map((_, place) => (place < 36 ? 1 : 2)));
+    assert.equal(onePress, Math.min(rows.length, 147), "the rows past 147 only are marked with two presses");
+    await keys("Escape");
+    await poll("the marks gone", async () => (await app.script("return document.querySelectorAll('.jump-hint').length")) === 0);
+
+    // From the search box: Ctrl+J, then the mark of a row past the 62nd (Alt and a letter), of a
+    // row marked by a function key, of one marked by Alt, Shift and a letter, and of the last row
+    // in view.
+    const marked = (mark) => rows.find((row) => row.mark === mark);
+    for (const target of [rows[62], marked("F5"), marked("Alt+⇧A"), rows.at(-1)]) {
+      await keys("ctrl+f");
+      await poll("the search box", () => app.script("return document.activeElement?.matches('.search-box input')"));
+      await keys("ctrl+j");
+      const mark = await poll("the marks", () => app.script(HINT_OF, target.path));
+      assert.equal(mark, target.mark, "the marks are the same each time for the same rows");
+      const presses = pressesOf(mark);
+      await keys(...presses);
+      await poll(`the focus on ${target.path}`, () =>
+        app.script("return document.activeElement?.closest('[role=\"treeitem\"]')?.querySelector('.tree-node-main')?.title === arguments[0]", target.path));
+      const total = 1 + presses.length;
+      t.diagnostic(`key presses from the search box to ${target.path}: ${total} (Ctrl+J, ${mark})`);
+      if (!mark.startsWith("␣")) assert.ok(total <= 2, `${total} key presses to ${target.path}`);
+      assert.equal(await app.script("return document.querySelectorAll('.jump-hint').length"), 0, "the marks gone");
+    }
   });
 });

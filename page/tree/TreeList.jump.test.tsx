@@ -142,6 +142,51 @@ describe("jump mode", () => {
     expect(focusedRow()).toBe("file-35.ts");
   });
 
+  it("marks every row of a list taller than the letters and digits: chords, function keys, then Space and a mark", async () => {
+    // 160 rows in view: a very tall window at a small zoom. The list builds the rows its height holds.
+    rowsInView = 160;
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("tree-list") ? rowsInView * ROW_HEIGHT : 0;
+    });
+    const many = Array.from({ length: 160 }, (_, place) => file(`many-${String(place).padStart(3, "0")}.ts`));
+    const { setNodes } = renderExplorer();
+    setNodes(many);
+    await userEvent.click(searchBox());
+    await userEvent.keyboard("{Control>}j{/Control}");
+    const hints = shownHints();
+    expect(Object.keys(hints)).toHaveLength(160);
+    expect(new Set(Object.values(hints)).size).toBe(160);
+    expect([61, 62, 98, 110, 136, 146, 147, 159].map((place) => hints[`many-${String(place).padStart(3, "0")}.ts`])).toEqual(
+      ["⇧Z", "Alt+a", "F1", "Alt+⇧A", "⇧F1", "⇧F12", "␣a", "␣m"],
+    );
+    expect(announcement()).toBe("Jump mode: 160 rows marked. Type a row's key to move to it, or Escape to stay.");
+
+    await userEvent.keyboard("{Escape}");
+    // Each kind of mark moves the focus to its row, from the search box and from a row.
+    const steps: [string, string][] = [
+      ["{Alt>}a{/Alt}", "many-062.ts"],
+      ["{F1}", "many-098.ts"],
+      ["{Alt>}{Shift>}A{/Shift}{/Alt}", "many-110.ts"],
+      ["{Shift>}{F12}{/Shift}", "many-146.ts"],
+      // Space leads a mark of two presses: the marks stay as they were until the second.
+      [" ", "many-146.ts"],
+      ["m", "many-159.ts"],
+    ];
+    for (const [keys, row] of steps) {
+      if (keys !== "m") await userEvent.keyboard("{Control>}j{/Control}");
+      await userEvent.keyboard(keys);
+      expect(focusedRow()).toBe(row);
+      expect(Object.keys(shownHints())).toHaveLength(keys === " " ? 160 : 0);
+      if (keys === " ") expect(shownHints()).toEqual(hints);
+    }
+    // Space then a key of no mark leaves the mode with the focus where it was.
+    await userEvent.keyboard("{Control>}j{/Control} z");
+    expect(shownHints()).toEqual({});
+    expect(focusedRow()).toBe("many-159.ts");
+    expect(document.activeElement?.closest("[data-index]")).not.toBeNull();
+    expect(searchBox()).toHaveValue("");
+  });
+
   it("ends without acting when the rows change, the list scrolls or the pointer is pressed", async () => {
     const { setNodes } = renderExplorer();
     await userEvent.click(searchBox());

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { assignJumpHints, hintLabelOf, JUMP_LABELS, MAX_JUMP_HINTS, shownHint, type RowBox } from "./jumpHints";
+import { assignJumpHints, hintLabelOf, JUMP_LABELS, MAX_JUMP_HINTS, ONE_PRESS_LABELS, shownHint, stepHint, type JumpHint, type RowBox } from "./jumpHints";
 
 /** count rows of height 28 from the top of the list, row i at index first + i. */
 const rowsFrom = (count: number, top = 0, first = 0): RowBox[] =>
@@ -23,8 +23,21 @@ describe("assignJumpHints", () => {
     [37, 37, "A"],
     [61, 61, "Y"],
     [62, 62, "Z"],
-    [63, 62, "Z"],
-    [200, 62, "Z"],
+    // Past the letters and digits with and without Shift: the same with Alt.
+    [63, 63, "Alt+a"],
+    [98, 98, "Alt+9"],
+    // Then the function keys, Alt and Shift with letters, Shift with function keys (not F10).
+    [99, 99, "F1"],
+    [110, 110, "F12"],
+    [111, 111, "Alt+A"],
+    [136, 136, "Alt+Z"],
+    [137, 137, "Shift+F1"],
+    [146, 146, "Shift+F11"],
+    [147, 147, "Shift+F12"],
+    // Past every mark of one press: Space and a mark of one press.
+    [148, 148, "Space a"],
+    [294, 294, "Space Shift+F12"],
+    [400, 294, "Space Shift+F12"],
   ])("%i rows in view get %i hints, the last %s", (count, given, last) => {
     const hints = assignJumpHints(rowsFrom(count), everything);
     expect(hints).toHaveLength(given);
@@ -59,10 +72,20 @@ describe("assignJumpHints", () => {
     expect(assignJumpHints([row, row, ...rowsFrom(1, 28, 1)], everything).map((hint) => hint.label)).toEqual(["a", "b"]);
   });
 
-  it("has as many labels as it hands out, all single keys", () => {
+  it("has as many labels as it hands out, each typed by its presses and no mark leading another of one press", () => {
     expect(JUMP_LABELS).toHaveLength(MAX_JUMP_HINTS);
     expect(new Set(JUMP_LABELS).size).toBe(MAX_JUMP_HINTS);
-    expect(JUMP_LABELS.every((label) => label.length === 1)).toBe(true);
+    // Each mark of one press is what one real press types (Shift+F10 opens a row's menu: no mark).
+    const pressOf = (label: string) => {
+      const [, alt, shift, key = ""] = /^(Alt\+)?(Shift\+)?(.+)$/.exec(label) ?? [];
+      const capital = /^[A-Z]$/.test(key);
+      return { key, altKey: alt !== undefined, shiftKey: shift !== undefined || capital };
+    };
+    expect(ONE_PRESS_LABELS.filter((label) => hintLabelOf(pressOf(label)) !== label)).toEqual([]);
+    expect(ONE_PRESS_LABELS).not.toContain("Shift+F10");
+    expect(ONE_PRESS_LABELS).not.toContain("Space");
+    // The marks of two presses: Space, then a mark of one press.
+    expect(JUMP_LABELS.slice(ONE_PRESS_LABELS.length)).toEqual(ONE_PRESS_LABELS.map((label) => `Space ${label}`));
   });
 });
 
@@ -78,14 +101,48 @@ describe("hintLabelOf", () => {
     ["Shift and a Cyrillic letter", { key: "Л", code: "KeyK", shiftKey: true }, "K"],
     ["a sign", { key: ";" }, null],
     ["Ctrl and a letter", { key: "k", ctrlKey: true }, null],
-    ["Alt and a letter", { key: "k", altKey: true }, null],
+    ["Ctrl, Alt and a letter", { key: "k", ctrlKey: true, altKey: true }, null],
+    ["Meta and a letter", { key: "k", metaKey: true }, null],
+    ["Alt and a letter", { key: "k", altKey: true }, "Alt+k"],
+    ["Alt, Shift and a letter", { key: "K", altKey: true, shiftKey: true }, "Alt+K"],
+    ["Alt and a digit", { key: "4", altKey: true }, "Alt+4"],
+    ["Alt and a Cyrillic letter", { key: "л", code: "KeyK", altKey: true }, "Alt+k"],
+    ["a function key", { key: "F5" }, "F5"],
+    ["Shift and a function key", { key: "F12", shiftKey: true }, "Shift+F12"],
+    ["Alt and a function key", { key: "F4", altKey: true }, null],
+    ["a key past F12", { key: "F13" }, null],
+    ["Space", { key: " " }, "Space"],
+    ["Shift and Space", { key: " ", shiftKey: true }, null],
     ["Escape", { key: "Escape" }, null],
     ["Tab", { key: "Tab" }, null],
   ])("%s", (_name, press, label) => {
     expect(hintLabelOf(press)).toBe(label);
   });
 
-  it("shows capitals with the Shift sign", () => {
-    expect([shownHint("a"), shownHint("5"), shownHint("A")]).toEqual(["a", "5", "⇧A"]);
+  it("shows Shift and Space by their signs", () => {
+    expect(["a", "5", "A", "Alt+a", "Alt+A", "F1", "Shift+F12", "Space a", "Space Alt+A", "Space Shift+F2"].map(shownHint)).toEqual(
+      ["a", "5", "⇧A", "Alt+a", "Alt+⇧A", "F1", "⇧F12", "␣a", "␣Alt+⇧A", "␣⇧F2"],
+    );
+  });
+});
+
+describe("stepHint", () => {
+  const hint = (label: string): JumpHint => ({ label, key: label, index: 0 });
+  const tall = ["a", "Alt+A", "Space a", "Space Alt+b"].map(hint);
+  const short = ["a", "b"].map(hint);
+  it.each([
+    ["a mark of one press", tall, "", "a", { kind: "jump", hint: hint("a") }],
+    ["a chord's mark", tall, "", "Alt+A", { kind: "jump", hint: hint("Alt+A") }],
+    ["Space where marks of two presses are", tall, "", "Space", { kind: "more", typed: "Space" }],
+    ["Space, then a mark", tall, "Space", "a", { kind: "jump", hint: hint("Space a") }],
+    ["Space, then a chord", tall, "Space", "Alt+b", { kind: "jump", hint: hint("Space Alt+b") }],
+    ["Space, then a key of no mark", tall, "Space", "b", { kind: "leave" }],
+    ["Space, then Space", tall, "Space", "Space", { kind: "leave" }],
+    ["Space, then a press that is no mark", tall, "Space", null, { kind: "leave" }],
+    ["Space with no marks of two presses", short, "", "Space", { kind: "leave" }],
+    ["a key of no mark", short, "", "c", { kind: "leave" }],
+    ["a press that is no mark", short, "", null, { kind: "leave" }],
+  ])("%s", (_name, hints, typed, label, step) => {
+    expect(stepHint(hints, typed, label)).toEqual(step);
   });
 });

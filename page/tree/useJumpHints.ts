@@ -1,13 +1,14 @@
 // Jump mode of a list: Ctrl+J (in the list, or in the search box through the list's registration)
-// gives every row in view a one-key hint; the next key press moves the focus to the row of its hint
-// (focus only, nothing is ticked or opened). Escape or any other key (which then does nothing
-// else), a pointer press, scrolling, the window losing the focus or the rows changing leave the
-// mode with the focus where it was.
+// gives every row in view a mark; typing a row's mark moves the focus to it (focus only, nothing is
+// ticked or opened). A mark is one key press (a chord counts as one), or, only on a list too tall
+// for those, Space and one more. Escape or any other key (which then does nothing else), a pointer
+// press, scrolling, the window losing the focus or the rows changing leave the mode with the focus
+// where it was.
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type RefObject } from "react";
 import { registerListJump } from "../shared/listJump";
 import { rowAt, type RowList } from "../shared/rowList";
 import { isShortcut } from "../shared/shortcuts";
-import { assignJumpHints, hintLabelOf, type JumpHint, type RowBox } from "./jumpHints";
+import { assignJumpHints, hintLabelOf, stepHint, type JumpHint, type RowBox } from "./jumpHints";
 
 /** Keys that are only held with another: pressing one (Shift for a capital hint) keeps the mode. */
 const HELD_KEYS = new Set([
@@ -78,6 +79,8 @@ export function useJumpHints<T>({ items, keyOf, scrollRef, moveTo }: JumpOptions
   useEffect(() => {
     if (hints === null) return undefined;
     const leave = () => setHints(null);
+    // The presses of a mark of two presses typed so far.
+    let typed = "";
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.isComposing || HELD_KEYS.has(event.key)) return;
       const isChord = isShortcut(event, "jumpToRow");
@@ -86,14 +89,18 @@ export function useJumpHints<T>({ items, keyOf, scrollRef, moveTo }: JumpOptions
         event.stopPropagation();
         return;
       }
-      const label = hintLabelOf(event);
-      const hint = label === null ? undefined : hints.find((candidate) => candidate.label === label);
-      // Whatever the key, it only ends the mode (or jumps): a mistyped hint types nothing, an
-      // Escape clears nothing, and the focus stays where it was.
+      const step = stepHint(hints, typed, hintLabelOf(event));
+      // Whatever the key, it only ends the mode, goes on with a mark, or jumps: a mistyped mark
+      // types nothing, an Escape clears nothing, and the focus stays where it was.
       event.preventDefault();
       event.stopPropagation();
+      if (step.kind === "more") {
+        typed = step.typed;
+        return;
+      }
       leave();
-      if (hint === undefined) return;
+      if (step.kind === "leave") return;
+      const { hint } = step;
       const { items: rows, keyOf: key, moveTo: move } = latest.current;
       const row = rowAt(rows, hint.index);
       if (row !== undefined && key(row) === hint.key) move(hint.index);
