@@ -107,6 +107,8 @@ describe("hintLabelOf", () => {
     ["Alt, Shift and a letter", { key: "K", altKey: true, shiftKey: true }, "Alt+K"],
     ["Alt and a digit", { key: "4", altKey: true }, "Alt+4"],
     ["Alt and a Cyrillic letter", { key: "л", code: "KeyK", altKey: true }, "Alt+k"],
+    ["AltGr and a letter (Polish: ą on the A key)", { key: "ą", code: "KeyA", getModifierState: (key: string) => key === "AltGraph" }, null],
+    ["AltGr and a Latin letter", { key: "e", code: "KeyE", getModifierState: (key: string) => key === "AltGraph" }, null],
     ["a function key", { key: "F5" }, "F5"],
     ["Shift and a function key", { key: "F12", shiftKey: true }, "Shift+F12"],
     ["Alt and a function key", { key: "F4", altKey: true }, null],

@@ -95,6 +95,8 @@ export interface HintPress {
   readonly ctrlKey?: boolean;
   readonly altKey?: boolean;
   readonly metaKey?: boolean;
+  /** Whether a modifier is held: AltGr (which types other letters than the key's) is asked for. */
+  getModifierState?(key: string): boolean;
 }
 
 /**
@@ -103,10 +105,11 @@ export interface HintPress {
  * says; a digit is a digit with or without Shift (some layouts need Shift to type one). On a
  * layout whose letters are not Latin the physical key's Latin letter counts. Alt adds "Alt+" to a
  * letter or digit; a function key is "F1".."F12", with "Shift+" when Shift is held; a plain Space
- * is "Space", the key that leads the marks of two presses.
+ * is "Space", the key that leads the marks of two presses. A press with AltGr is no mark: it types
+ * a letter of its own (ą on the A key), which must not be taken for the key's plain mark.
  */
 export function hintLabelOf(press: HintPress): string | null {
-  if (press.ctrlKey || press.metaKey) return null;
+  if (press.ctrlKey || press.metaKey || press.getModifierState?.("AltGraph") === true) return null;
   if (/^F([1-9]|1[0-2])$/.test(press.key)) {
     if (press.altKey) return null;
     return press.shiftKey ? `Shift+${press.key}` : press.key;
