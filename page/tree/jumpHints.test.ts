@@ -107,7 +107,10 @@ describe("hintLabelOf", () => {
     ["Alt, Shift and a letter", { key: "K", altKey: true, shiftKey: true }, "Alt+K"],
     ["Alt and a digit", { key: "4", altKey: true }, "Alt+4"],
     ["Alt and a Cyrillic letter", { key: "л", code: "KeyK", altKey: true }, "Alt+k"],
-    ["AltGr and a letter (Polish: ą on the A key)", { key: "ą", code: "KeyA", getModifierState: (key: string) => key === "AltGraph" }, null],
+    // As the web view reports AltGr and A on a Polish layout: no AltGr state with the letter.
+    ["AltGr and a letter (Polish: ą on the A key)", { key: "ą", code: "KeyA" }, null],
+    ["Shift, AltGr and a letter", { key: "Ą", code: "KeyA", shiftKey: true }, null],
+    ["a Greek letter on the A key", { key: "α", code: "KeyA" }, "a"],
     ["AltGr and a Latin letter", { key: "e", code: "KeyE", getModifierState: (key: string) => key === "AltGraph" }, null],
     ["a function key", { key: "F5" }, "F5"],
     ["Shift and a function key", { key: "F12", shiftKey: true }, "Shift+F12"],

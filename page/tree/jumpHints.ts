@@ -106,7 +106,8 @@ export interface HintPress {
  * layout whose letters are not Latin the physical key's Latin letter counts. Alt adds "Alt+" to a
  * letter or digit; a function key is "F1".."F12", with "Shift+" when Shift is held; a plain Space
  * is "Space", the key that leads the marks of two presses. A press with AltGr is no mark: it types
- * a letter of its own (ą on the A key), which must not be taken for the key's plain mark.
+ * a letter of its own (ą on the A key), which must not be taken for the key's plain mark (the web
+ * view reports no AltGr state with the letter, so a Latin letter other than a-z counts as such).
  */
 export function hintLabelOf(press: HintPress): string | null {
   if (press.ctrlKey || press.metaKey || press.getModifierState?.("AltGraph") === true) return null;
@@ -125,7 +126,10 @@ function characterOf(press: HintPress): string | null {
   if ([...press.key].length !== 1) return null;
   let letter = /^[a-z]$/i.test(press.key) ? press.key : null;
   if (letter === null && /^[0-9]$/.test(press.key)) return press.key;
-  if (letter === null && press.key > "\u007f") letter = /^Key([A-Z])$/.exec(press.code ?? "")?.[1] ?? null;
+  // A Latin letter that is not a key's own (ą, é: typed with AltGr or a dead key) is no mark.
+  if (letter === null && press.key > "\u007f" && !/\p{Script=Latin}/u.test(press.key)) {
+    letter = /^Key([A-Z])$/.exec(press.code ?? "")?.[1] ?? null;
+  }
   if (letter === null) return null;
   return press.shiftKey ? letter.toUpperCase() : letter.toLowerCase();
 }
