@@ -177,11 +177,21 @@ describe("jump mode", () => {
       await userEvent.keyboard(keys);
       expect(focusedRow()).toBe(row);
       expect(Object.keys(shownHints())).toHaveLength(keys === " " ? 160 : 0);
-      if (keys === " ") expect(shownHints()).toEqual(hints);
+      if (keys === " ") {
+        expect(shownHints()).toEqual(hints);
+        // The marks that Space does not start fade; the thirteen it starts stay.
+        const waiting = screen.getByRole("tree").closest(".jump-waiting");
+        expect(waiting?.querySelectorAll(".jump-hint:not(.jump-hint-second)")).toHaveLength(147);
+        expect([...(waiting?.querySelectorAll(".jump-hint-second") ?? [])].map((mark) => mark.textContent)).toEqual(
+          Array.from("abcdefghijklm", (letter) => `␣${letter}`),
+        );
+      }
     }
+    expect(document.querySelector(".jump-waiting")).toBeNull();
     // Space then a key of no mark leaves the mode with the focus where it was.
     await userEvent.keyboard("{Control>}j{/Control} z");
     expect(shownHints()).toEqual({});
+    expect(document.querySelector(".jump-waiting")).toBeNull();
     expect(focusedRow()).toBe("many-159.ts");
     expect(document.activeElement?.closest("[data-index]")).not.toBeNull();
     expect(searchBox()).toHaveValue("");

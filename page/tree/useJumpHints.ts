@@ -78,6 +78,7 @@ export function useJumpHints<T>({ items, keyOf, scrollRef, moveTo }: JumpOptions
 
   useEffect(() => {
     if (hints === null) return undefined;
+    const scroller = scrollRef.current;
     const leave = () => setHints(null);
     // The presses of a mark of two presses typed so far.
     let typed = "";
@@ -96,6 +97,8 @@ export function useJumpHints<T>({ items, keyOf, scrollRef, moveTo }: JumpOptions
       event.stopPropagation();
       if (step.kind === "more") {
         typed = step.typed;
+        // The marks stay as they are; those the press did not start fade.
+        scroller?.classList.add("jump-waiting");
         return;
       }
       leave();
@@ -105,12 +108,12 @@ export function useJumpHints<T>({ items, keyOf, scrollRef, moveTo }: JumpOptions
       const row = rowAt(rows, hint.index);
       if (row !== undefined && key(row) === hint.key) move(hint.index);
     };
-    const scroller = scrollRef.current;
     window.addEventListener("keydown", onKeyDown, true);
     window.addEventListener("pointerdown", leave, true);
     window.addEventListener("blur", leave);
     scroller?.addEventListener("scroll", leave);
     return () => {
+      scroller?.classList.remove("jump-waiting");
       window.removeEventListener("keydown", onKeyDown, true);
       window.removeEventListener("pointerdown", leave, true);
       window.removeEventListener("blur", leave);
