@@ -19,6 +19,7 @@ import { chooseInPicker, click, css, doubleClick, labelled, openButton, workspac
 
 const [project, file, roundsText] = process.argv.slice(2);
 const rounds = Number(roundsText ?? 3);
+const pauseMs = Number(process.env.PAUSE_MS ?? 0);
 
 const HOOKS = `
   if (window.__bench) return;
@@ -121,6 +122,7 @@ try {
   await chooseInPicker(app, () => click(app, openButton), project);
   const row = css(`.tree-node-main[title=${JSON.stringify(file)}]`);
   await poll("the file's row", () => app.driver.findElements(row).then((found) => found.length > 0), { timeout: 60_000 });
+  if (pauseMs > 0) await new Promise((resolve) => setTimeout(resolve, pauseMs));
   for (let round = 0; round < rounds; round++) {
     await watch(app, "preview");
     await doubleClick(app, row);
