@@ -7,7 +7,13 @@ import { CodePreviewDrawer, type CodePreviewDrawerProps } from "./CodePreviewDra
 // The highlighter answers when a test says so; the editor is a text area that reports its text
 // like the real one (line breaks as LF) and offers the save key as a button.
 const highlighting = vi.hoisted(() => ({
-  calls: [] as { content: string; language: string; resolve: (html: string) => void; reject: (e: unknown) => void }[],
+  calls: [] as {
+    content: string;
+    language: string;
+    firstLines: number;
+    resolve: (html: string) => void;
+    reject: (e: unknown) => void;
+  }[],
   prepared: [] as string[],
   /** Markup the client keeps, by text and language. */
   kept: new Map<string, string>(),
@@ -21,13 +27,13 @@ vi.mock("./highlightClient", async () => {
       const html = highlighting.kept.get(`${language}:${content}`);
       return html === undefined ? null : { ...splitMarkupLines(html), run: 0, complete: true };
     },
-    highlight: (content: string, language: string) =>
+    highlight: (content: string, language: string, _onMarkup: unknown, firstLines: number) =>
       new Promise((resolve, reject) => {
         runs += 1;
         const run = runs;
         // Markup of another shape stands whole in open.
         const markup = (html: string) => ({ ...(splitMarkupLines(html) ?? { open: html, lines: [], close: "" }), run, complete: true });
-        highlighting.calls.push({ content, language, resolve: (html: string) => resolve(markup(html)), reject });
+        highlighting.calls.push({ content, language, firstLines, resolve: (html: string) => resolve(markup(html)), reject });
       }),
   };
 });
@@ -185,6 +191,16 @@ describe("CodePreviewDrawer", () => {
     expect(container.querySelector(".preview-code")).toBeNull();
     await act(async () => highlighting.calls[1]?.reject(new Error("no grammar")));
     expect(container.querySelector(".preview-plain-code")?.textContent).toBe("# Title");
+  });
+
+  it.each([400, 1080, 2160])("asks for the lines a window %i px high shows first, and only a few more", (height) => {
+    const windowHeight = vi.spyOn(window, "innerHeight", "get").mockReturnValue(height);
+    renderDrawer(ready(file({ content: "const a = 1;" })));
+    windowHeight.mockRestore();
+    const firstLines = highlighting.calls[0]?.firstLines ?? 0;
+    // 12 px type at line height 1.36.
+    expect(firstLines * 16.32).toBeGreaterThanOrEqual(height);
+    expect((firstLines - 10) * 16.32).toBeLessThan(height);
   });
 
   it("shows a file whose markup is kept coloured from its first render; another text shows plain", () => {

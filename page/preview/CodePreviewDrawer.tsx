@@ -38,8 +38,13 @@ const CodeEditor = lazy(() => import("./CodeEditor"));
 
 /** How long "Saved" stays in the status line. */
 const SAVED_STATUS_MS = 1800;
-/** Lines coloured ahead of the rest of the file: more than the tallest drawer shows. */
-const FIRST_SCREEN_LINES = 120;
+/** The height of one line of the highlighted view: 12 px type at line height 1.36. */
+const LINE_HEIGHT_PX = 16.32;
+/**
+ * Lines coloured ahead of the rest of the file: as many as the window's height holds, and a few more. The first
+ * lines are what the first screen waits for, and the first file in a language colours them cold.
+ */
+export const firstScreenLines = (windowHeight: number) => Math.ceil(windowHeight / LINE_HEIGHT_PX) + 8;
 
 export interface CodePreviewDrawerProps {
   preview: PreviewState | null;
@@ -167,7 +172,10 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
     const show = (markup: ArrivingMarkup) => {
       if (isCurrent) setHighlighted({ file, markup });
     };
-    highlight(file.content, languageForPath(file.relativePath), show, FIRST_SCREEN_LINES).then(show, () => {});
+    highlight(file.content, languageForPath(file.relativePath), show, firstScreenLines(window.innerHeight)).then(
+      show,
+      () => {},
+    );
     return () => {
       isCurrent = false;
     };
