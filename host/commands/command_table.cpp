@@ -37,7 +37,9 @@ struct Command {
 
 // With a `scanId`, the page can follow the scan (read_scan_progress) and stop it (cancel_scan).
 // With `answerForm` "compact", where the runner can hand bytes over, the answer is the compact tree,
-// unless the tree is small enough for its JSON to come faster (compact_tree_least_entries).
+// however small: a JSON reply is turned into script objects in the page's process, which took
+// 180-290 ms for the Linux tree's first levels (1,748 entries, 217 KB) under load 10-13, while the
+// compact form's handle and fetch reached the page in 13-40 ms.
 // With `levels` "1" or "2" only that many levels of folders are listed, the same rules applied: the
 // project's first rows, shown while the whole tree is read. A folder left unlisted has no
 // "children" in the JSON answer and a count of 0 in the compact one. Such an answer starts no watch.
@@ -55,10 +57,7 @@ CommandOutcome read_project_tree(const Arguments& args, const CommandContext& co
         watched.control = nullptr;
         context.tree_scanned(args[0], *tree, watched);
     }
-    if (context.compact_tree && args[3] == "compact" &&
-        tree_entry_count(*tree) > compact_tree_least_entries) {
-        return compact_tree_bytes(*tree);
-    }
+    if (context.compact_tree && args[3] == "compact") return compact_tree_bytes(*tree);
     return project_tree_json(*tree);
 }
 

@@ -167,10 +167,4 @@ bool is_compact_tree(std::string_view answer) {
     return answer.starts_with(compact_tree_magic);
 }
 
-std::size_t tree_entry_count(const project::ProjectTree& tree) {
-    std::size_t count = 0;
-    for (const auto& folder : tree.folders) count += folder.entries.size();
-    return count;
-}
-
 }  // namespace tessarel::host

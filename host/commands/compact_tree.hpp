@@ -19,7 +19,6 @@
 //           surrogate U+DC00 + byte, as in the JSON answer, so no two names come out the same.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -32,15 +31,6 @@ namespace tessarel::host {
 inline constexpr std::string_view compact_tree_magic = "TSRT";
 inline constexpr std::uint32_t compact_tree_version = 2;
 inline constexpr std::uint32_t compact_tree_file = 0xFFFFFFFF;
-
-// A tree with no more entries than this answers JSON even where the compact form is asked for: as
-// JSON it travels inside the bridge reply (a few hundred KB at most), while the compact form always
-// costs the page a second trip between the processes, a fetch, before it has the first byte. A
-// project's first levels are such a tree, and they are what the window shows first.
-inline constexpr std::size_t compact_tree_least_entries = 4096;
-
-// The entries of the tree, folders and files at every level.
-std::size_t tree_entry_count(const project::ProjectTree& tree);
 
 // Fails with a message when the tree's text does not fit the 32-bit lengths.
 std::expected<std::string, std::string> compact_tree_bytes(const project::ProjectTree& tree);

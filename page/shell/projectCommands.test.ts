@@ -57,16 +57,6 @@ describe("host answers", () => {
     ]);
   });
 
-  it("gives the folders a first-levels answer left unlisted no entries, at any level", async () => {
-    const folder = (relativePath: string, more: object = {}) => ({ ...node, name: relativePath, relativePath, isDirectory: true, ...more });
-    answer.value = [folder("d", { children: [folder("d/e"), node] }), folder("top"), folder("x", { children: [], readError: "Permission denied" })];
-    await expect(readProjectTree("/p", "names", { levels: 2 })).resolves.toEqual([
-      folder("d", { children: [folder("d/e", { children: [] }), node] }),
-      folder("top", { children: [] }),
-      folder("x", { children: [], readError: "Permission denied" }),
-    ]);
-  });
-
   it("passes well-formed trees and previews through", async () => {
     answer.value = [node, { ...node, relativePath: "d", isDirectory: true, children: [] }];
     await expect(readProjectTree("/p", "names")).resolves.toHaveLength(2);

@@ -7,9 +7,6 @@ import type { IgnoreRules } from "../settings/appSettings";
 import type { FilePreview, ProjectNode } from "../shared/types";
 import { decodeCompactTree } from "./compactTree";
 
-/** A record with the fields every node has; the rest is checked where it is used. */
-type NodeFields = Record<string, unknown> & Pick<ProjectNode, "name" | "absolutePath" | "relativePath" | "isDirectory">;
-
 function isProjectNode(value: unknown): value is ProjectNode {
   return (
     hasNodeFields(value) &&
@@ -72,28 +69,10 @@ export async function readProjectTree(
   if (answer instanceof ArrayBuffer) {
     return decodeCompactTree(answer, read.isCancelled ? { isCancelled: read.isCancelled } : {});
   }
-  if (read.levels !== undefined && Array.isArray(answer) && answer.every(hasNodeFields)) {
-    return withEntryLists(answer);
-  }
   if (!Array.isArray(answer) || !answer.every(isProjectNode)) {
     throw new TypeError("read_project_tree answered with no list of project nodes.");
   }
   return answer;
-}
-
-/**
- * The first levels as the JSON answer has them (a small tree comes as JSON even when the compact
- * form is asked for), with the folders left unlisted given no entries, as the compact form has them.
- */
-function withEntryLists(nodes: readonly NodeFields[]): ProjectNode[] {
-  return nodes.map((node): ProjectNode => {
-    const { name, absolutePath, relativePath, isDirectory, children, readError } = node;
-    if (!isDirectory) return { name, absolutePath, relativePath, isDirectory };
-    const entries = Array.isArray(children) ? withEntryLists(children.filter(hasNodeFields)) : [];
-    return typeof readError === "string"
-      ? { name, absolutePath, relativePath, isDirectory, children: entries, readError }
-      : { name, absolutePath, relativePath, isDirectory, children: entries };
-  });
 }
 
 /** Entries the scan has listed so far, or null once it has ended (or never started). */

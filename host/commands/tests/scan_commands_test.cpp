@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "commands/command_table.hpp"
-#include "commands/compact_tree.hpp"
 #include "commands/scan_registry.hpp"
 
 namespace tessarel::host {
@@ -87,23 +86,12 @@ TEST(ScanCommands, ScanIdIsOptionalButMustBeText) {
               "missing.");
 }
 
-// ... and only for a tree larger than compact_tree_least_entries: a smaller one comes faster as
-// JSON. The edge is counted over every level (folders and files alike).
-TEST(ScanCommands, TheCompactFormOnlyWhereAskedForPossibleAndLarge) {
+TEST(ScanCommands, TheCompactFormOnlyWhereAskedForAndPossible) {
     Folder folder;
-    std::filesystem::create_directories(folder.root() + "/d");
-    for (std::size_t i = 1; i < compact_tree_least_entries; ++i) {
-        std::ofstream(folder.root() + "/d/f" + std::to_string(i)) << "";
-    }
+    std::ofstream(folder.root() + "/a.txt") << "";
     const nlohmann::json compact = {{"rootPath", folder.root()}, {"answerForm", "compact"}};
     const nlohmann::json plain = {{"rootPath", folder.root()}};
-    const nlohmann::json first_level = {
-        {"rootPath", folder.root()}, {"answerForm", "compact"}, {"levels", "1"}};
-    // Exactly the limit: the folder and its files.
-    EXPECT_TRUE(run("read_project_tree", compact, {.compact_tree = true})->starts_with("[{"));
-    std::ofstream(folder.root() + "/d/one-more") << "";
     EXPECT_TRUE(run("read_project_tree", compact, {.compact_tree = true})->starts_with("TSRT"));
-    EXPECT_TRUE(run("read_project_tree", first_level, {.compact_tree = true})->starts_with("[{"));
     EXPECT_TRUE(run("read_project_tree", plain, {.compact_tree = true})->starts_with("[{"));
     EXPECT_TRUE(run("read_project_tree", compact)->starts_with("[{"));
 }
