@@ -3,9 +3,10 @@
 // folder picker. Per round, inside the page with performance.now(): from the picker's answer
 // (Enter in the picker) to the first frame with a tree row, the longest gap of a 4 ms timer chain
 // over that span (the longest page task, within a few ms), and the scan counts the page showed.
-// Then once: the PSS of the application's processes with the tree shown, Escape while a scan
-// runs (keydown to the host's cancelled answer), and, when COPY is given, a path group of COPY
-// paths applied and copied, read back with xclip and compared.
+// Then: the PSS of the application's processes with the tree shown, after the first open and
+// after the last; once, Escape while a scan runs (keydown to the host's cancelled answer), and,
+// when COPY is given, a path group of COPY paths applied and copied, read back with xclip and
+// compared.
 import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
@@ -138,6 +139,7 @@ const dataDir = await makeTemp("bench-open");
 const app = await spawnApp({ dataDir });
 const records = [];
 let pss = null;
+let firstPss = null;
 let cancel = null;
 let copy = null;
 try {
@@ -178,6 +180,9 @@ try {
         `${record.gaps.map(([start, gap]) => `${ms(start)}+${ms(gap)}`).join(", ") || "none"}`,
     );
     await new Promise((resolve) => setTimeout(resolve, 1000));
+    // Once opened, and after every later open of the same tree (each keeps the tree open before
+    // it until its own whole tree is shown, so that a Cancel can go back to it).
+    if (round === 0) firstPss = await treePss(app.pid);
   }
   pss = await treePss(app.pid);
 
@@ -236,8 +241,11 @@ console.log(`Enter to the whole tree shown: median ${ms(median(wholes))}, max ${
 console.log(`longest page task (timer gap) from Enter to the whole tree shown: median ${ms(median(gaps))}, max ${ms(Math.max(...gaps))}`);
 const updates = records.map((r) => r.counts.length);
 console.log(`scan counts shown per open: ${updates.join(", ")}`);
-console.log(`PSS with the tree shown: ${Object.entries(pss).map(([k, v]) => `${k} ${(v / 1024).toFixed(0)} MB`).join(", ")};` +
-  ` total ${(Object.values(pss).reduce((a, b) => a + b, 0) / 1024).toFixed(0)} MB`);
+const pssText = (byName) =>
+  `${Object.entries(byName).map(([k, v]) => `${k} ${(v / 1024).toFixed(0)} MB`).join(", ")};` +
+  ` total ${(Object.values(byName).reduce((a, b) => a + b, 0) / 1024).toFixed(0)} MB`;
+console.log(`PSS with the tree shown after the first open: ${pssText(firstPss)}`);
+console.log(`PSS with the tree shown after open ${rounds} of the same tree: ${pssText(pss)}`);
 console.log(`Escape during the scan: ${cancel.latency === null ? cancel.answer : `${ms(cancel.latency)} to the host's answer (${cancel.answer})`}`);
 if (copy) {
   console.log(`copy: ${copy.paths} paths applied from a group in ${copy.applied} ms, copied in ${copy.copied} ms,` +
