@@ -32,9 +32,6 @@
 #include "gtk/web_context.hpp"
 #include "gtk/web_view.hpp"
 #include "gtk/zoom_keys.hpp"
-#ifndef TESSAREL_DEV_SERVER
-#include "gtk/asset_scheme.hpp"
-#endif
 
 namespace tessarel::host {
 namespace gtk {
@@ -266,10 +263,6 @@ std::optional<int> run_instance(const InstancePlan& plan, const LaunchOptions& o
 
 int run_application(const LaunchOptions& options) {
     try {
-#ifndef TESSAREL_DEV_SERVER
-        // On the other core while GTK, the single-instance check and the web view start.
-        gtk::decode_start_files_ahead();
-#endif
         g_set_prgname(std::string(config::package_name).c_str());
         g_set_application_name(std::string(config::product_name).c_str());
         if (!gtk_init_check(nullptr, nullptr)) {
