@@ -5,8 +5,8 @@
 // over that span (the longest page task, within a few ms), and the scan counts the page showed.
 // Then: the PSS of the application's processes with the tree shown, after the first open and
 // after the last; once, Escape while a scan runs (keydown to the host's cancelled answer), and,
-// when COPY is given, a path group of COPY paths applied and copied, read back with xclip and
-// compared.
+// when COPY is given, a path group of COPY paths applied (from the stored groups, or through the
+// panel's action when too large to store) and copied, read back with xclip and compared.
 import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
@@ -119,6 +119,15 @@ async function openRound(app, index) {
 const IGNORED = new Set([".git", ".svn", ".hg", "node_modules", "dist", "build", "target", "coverage", ".next",
   ".nuxt", ".turbo", ".cache", ".venv", "venv", "env", "__pycache__", ".pytest_cache", ".mypy_cache",
   ".ruff_cache", ".idea", ".vscode", ".DS_Store"]);
+// Applies a path group through the selection panel's own action, found on its React properties:
+// for a group larger than the page's storage can hold, which no control can tick in one gesture.
+const APPLY_GROUP = `
+  const panel = document.querySelector(".selected-panel");
+  let fiber = panel[Object.keys(panel).find((key) => key.startsWith("__reactFiber$"))];
+  while (fiber && !fiber.memoizedProps?.onApplyPathGroup) fiber = fiber.return;
+  fiber.memoizedProps.onApplyPathGroup(arguments[0]);
+`;
+
 async function filePaths(count) {
   const paths = [];
   const pending = [""];
@@ -145,6 +154,8 @@ let copy = null;
 try {
   await workspaceMounted(app);
   let groupPaths = [];
+  let stored = false;
+  let bigGroup = null;
   if (copyCount > 0) {
     groupPaths = await filePaths(copyCount);
     const group = {
@@ -160,7 +171,11 @@ try {
       createdAt: "",
       updatedAt: "",
     };
-    await app.script("localStorage.setItem(arguments[0], arguments[1])", groupsKey(project), JSON.stringify([group]));
+    // The page's storage holds a few MB: a larger group is applied later through the panel's own action.
+    stored = await app
+      .script("localStorage.setItem(arguments[0], arguments[1]); return true", groupsKey(project), JSON.stringify([group]))
+      .catch(() => false);
+    if (!stored) bigGroup = group;
   }
   await app.script(HOOKS);
   for (let round = 0; round < rounds; round++) {
@@ -208,7 +223,8 @@ try {
   if (copyCount > 0) {
     await poll("the previous project back", async () => (await app.script("return !!document.querySelector('.tree-row')")) || undefined);
     const start = Date.now();
-    await click(app, css(".path-group-button"));
+    if (stored) await click(app, css(".path-group-button"));
+    else await app.script(APPLY_GROUP, bigGroup);
     await poll("the group applied", async () =>
       (await app.script("return document.querySelector('.selected-panel .panel-heading p')?.textContent ?? ''")) ===
         `${groupPaths.length} paths` || undefined,
