@@ -23,6 +23,18 @@ const LOAD_EVENT = `
            contentLoaded: t.domContentLoadedEventEnd, url: location.href })));
 `;
 
+// When the page first showed the workspace (its own mark, set once the frame after React's first
+// commit has been drawn): what the user waits for, after the load event.
+const WORKSPACE_SHOWN = `
+  const done = arguments[0];
+  const check = () => {
+    const [mark] = performance.getEntriesByName("workspace-shown");
+    if (mark) done(performance.timeOrigin + mark.startTime);
+    else setTimeout(check, 20);
+  };
+  check();
+`;
+
 /**
  * Starts bench/first_frames.c, which prints the colour in the middle of the application's window
  * at every change from the moment the window is mapped. Its stop() gives the samples.
@@ -58,6 +70,7 @@ async function measureOnce({ sampleFrames }) {
   const app = await spawnApp({ dataDir });
   try {
     const timing = await app.asyncScript(LOAD_EVENT);
+    const shown = await app.asyncScript(WORKSPACE_SHOWN);
     const { navigationStart, loadEvent, url } = timing;
     if (!url.startsWith("tessarel://app/")) throw new Error(`the page came from ${url}`);
     const pss = await treePss(app.pid);
@@ -72,7 +85,9 @@ async function measureOnce({ sampleFrames }) {
         "document parsed": timing.domInteractive - navigationStart,
         "script run": timing.contentLoaded - navigationStart,
         "load event": loadEvent - navigationStart,
+        "workspace first shown": shown - navigationStart,
       },
+      startToShown: shown - app.spawnedAt,
       pss,
       frames: frames && {
         mapped: samples[0] ? samples[0].at - app.spawnedAt : null,
@@ -184,6 +199,7 @@ const size = await sizes();
 console.log(`\n| measure (median of ${runs} runs) | value |\n|---|---|`);
 console.log(`| process start to navigation start | ${median(results.map((r) => r.startToNavigation)).toFixed(0)} ms |`);
 console.log(`| process start to page load event | ${median(results.map((r) => r.startToLoad)).toFixed(0)} ms |`);
+console.log(`| process start to the workspace first shown (the frame after React's first render) | ${median(results.map((r) => r.startToShown)).toFixed(0)} ms |`);
 for (const name of Object.keys(results[0].phases)) {
   console.log(`| navigation start to ${name} | ${median(results.map((r) => r.phases[name])).toFixed(0)} ms |`);
 }

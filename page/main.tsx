@@ -1,5 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { FirstShownMark } from "./shell/FirstShownMark";
 import { Workspace } from "./shell/Workspace";
 import "./styles/app.css";
 
@@ -8,6 +9,7 @@ if (root) {
   createRoot(root).render(
     <StrictMode>
       <Workspace />
+      <FirstShownMark />
     </StrictMode>,
   );
 }
