@@ -438,7 +438,13 @@ describe("copying", () => {
   it("shows each message next to the control that caused it, and clears a success after 2500 ms", async () => {
     render(<Workspace />);
     await openProject();
-    const groupsSection = screen.getByRole("textbox", { name: "Path group name" }).closest("section") as HTMLElement;
+    // The clock is the test's from here: a success message may not expire between two steps
+    // however slowly the machine runs them.
+    vi.useFakeTimers({ toFake: ["setTimeout"] });
+    const step = (action: () => void) => act(async () => action());
+    const groupName = screen.getByRole("textbox", { name: "Path group name" });
+    const search = screen.getByPlaceholderText("Find paths or groups");
+    const groupsSection = groupName.closest("section") as HTMLElement;
     const copyControls = screen.getByRole("button", { name: "Copy Paths" }).parentElement as HTMLElement;
     const treePanel = screen.getByRole("tree", { name: "Project tree" }).closest(".tree-panel") as HTMLElement;
     const shown = () => ({
@@ -447,31 +453,31 @@ describe("copying", () => {
       tree: treePanel.querySelector(".tree-status[role=status]")?.textContent,
     });
 
-    await userEvent.click(screen.getByTitle("Select README.md"));
-    await userEvent.type(screen.getByRole("textbox", { name: "Path group name" }), "Docs{Enter}");
+    await step(() => fireEvent.click(screen.getByTitle("Select README.md")));
+    await step(() => fireEvent.change(groupName, { target: { value: "Docs" } }));
+    await step(() => fireEvent.submit(groupName.closest("form") as HTMLFormElement));
     expect(shown()).toEqual({ copy: "Ready to copy", groups: "Saved Docs group", tree: "" });
 
-    await userEvent.click(screen.getByRole("button", { name: "Copy Paths" }));
+    await step(() => fireEvent.click(screen.getByRole("button", { name: "Copy Paths" })));
     expect(shown()).toEqual({ copy: "Copied 1 path", groups: "", tree: "" });
 
-    await userEvent.click(screen.getByRole("button", { name: "Clear selection" }));
-    await userEvent.type(screen.getByPlaceholderText("Find paths or groups"), "docs");
-    await userEvent.click(screen.getByTitle("Add Docs path group"));
+    await step(() => fireEvent.click(screen.getByRole("button", { name: "Clear selection" })));
+    await step(() => fireEvent.change(search, { target: { value: "docs" } }));
+    await step(() => fireEvent.click(screen.getByTitle("Add Docs path group")));
     expect(shown()).toEqual({ copy: "Ready to copy", groups: "", tree: "Added Docs group" });
 
-    await userEvent.click(screen.getByTitle("Add Docs group to selection"));
+    await step(() => fireEvent.click(screen.getByTitle("Add Docs group to selection")));
     expect(shown()).toEqual({ copy: "Ready to copy", groups: "Added Docs group", tree: "" });
 
-    await userEvent.clear(screen.getByPlaceholderText("Find paths or groups"));
+    await step(() => fireEvent.change(search, { target: { value: "" } }));
     const readme = treeItem("README.md") as HTMLElement;
     fireEvent.contextMenu(readme, { clientX: 40, clientY: 60 });
-    vi.useFakeTimers({ toFake: ["setTimeout"] });
-    await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: "Copy relative path" })));
+    await step(() => fireEvent.click(screen.getByRole("menuitem", { name: "Copy relative path" })));
     expect(shown()).toEqual({ copy: "Ready to copy", groups: "", tree: "Copied relative path" });
     await act(async () => vi.advanceTimersByTime(2500));
     expect(shown()).toEqual({ copy: "Ready to copy", groups: "", tree: "" });
 
-    await act(async () => fireEvent.click(screen.getByTitle("Add Docs group to selection")));
+    await step(() => fireEvent.click(screen.getByTitle("Add Docs group to selection")));
     await act(async () => vi.advanceTimersByTime(2499));
     expect(shown().groups).toBe("Added Docs group");
     await act(async () => vi.advanceTimersByTime(1));
