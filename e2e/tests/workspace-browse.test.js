@@ -414,11 +414,7 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       assert.equal((await windowState(app.mainWindow)).maximized, false);
 
       // Dragging the bar by the brand block moves the window; a press on a control does not.
-      await dragBy(app, css(".brand"), 90, 60);
-      const moved = await poll("the window to move", async () => {
-        const now = await windowGeometry(app.mainWindow);
-        return now.x !== start.x || now.y !== start.y ? now : undefined;
-      });
+      const moved = await dragWindowBy(app, css(".brand"), 90, 60, start);
       assert.deepEqual([moved.x - start.x, moved.y - start.y], [90, 60]);
       await dragBy(app, labelled("Open settings"), 90, 60);
       await new Promise((resolve) => setTimeout(resolve, 500));
@@ -436,6 +432,50 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
     });
   }, { start: spawnApp });
 });
+
+// Counts the host's answers to the page's requests to move the window with the pointer.
+const COUNT_MOVE_ANSWERS = `
+  if (window.__moveAnswers === undefined) {
+    const handler = window.webkit.messageHandlers.tessarel;
+    const post = handler.postMessage.bind(handler);
+    handler.postMessage = (message) => {
+      const reply = post(message);
+      (window.__posted ??= []).push(message?.command);
+      if (message?.command === "window:start_dragging") reply.then(() => (window.__moveAnswers += 1), () => {});
+      return reply;
+    };
+  }
+  window.__moveAnswers = 0;
+  window.__posted = [];
+`;
+
+/**
+ * Drags the window by the element to (dx, dy) from the window's geometry `from`, and answers its
+ * geometry then. The press stays down until the page has asked the host to start the move and the
+ * window has followed the pointer: the window manager takes the pointer over at a moment of its
+ * own, so the pointer is moved to the target again until the window is there.
+ */
+async function dragWindowBy(app, locator, dx, dy, from) {
+  await app.script(COUNT_MOVE_ANSWERS);
+  const [x, y] = await screenPoint(app, locator);
+  await xdotool("mousemove", "--sync", x, y);
+  await xdotool("mousedown", "1");
+  try {
+    await poll("the host to start moving the window", () => app.script("return window.__moveAnswers > 0")).catch(async (error) => {
+      const posted = await app.script("return window.__posted");
+      error.message += `; the page asked the host for ${JSON.stringify(posted)} since the press at ${x},${y}`;
+      throw error;
+    });
+    return await poll("the window to follow the pointer", async () => {
+      await xdotool("mousemove", "--sync", x + dx - 1, y + dy);
+      await xdotool("mousemove", "--sync", x + dx, y + dy);
+      const now = await windowGeometry(app.mainWindow);
+      return now.x - from.x === dx && now.y - from.y === dy ? now : undefined;
+    });
+  } finally {
+    await xdotool("mouseup", "1");
+  }
+}
 
 /** Presses the primary button on the element, moves by (dx, dy) in steps and releases. */
 async function dragBy(app, locator, dx, dy) {
