@@ -126,9 +126,10 @@ export async function click(app, locator) {
     try {
       const element = await find(app, locator);
       await app.script('arguments[0].scrollIntoView({ block: "nearest", inline: "nearest" })', element);
-      // A control that is still moving in (the preview drawer slides in) can be missed: wait until
-      // no animation with an end moves it or anything around it.
-      await poll("the control in place", () => app.script(IN_PLACE, element));
+      // A control that is still moving in (the preview drawer slides in) can be missed: the
+      // driver aims at where the control is laid out when it asks, and the press lands where it
+      // is when the page takes it.
+      await poll("the control in place", () => app.asyncScript(IN_PLACE, element));
       await element.click();
       return;
     } catch (error) {
@@ -137,12 +138,34 @@ export async function click(app, locator) {
   }
 }
 
+// In place: no animation with an end moves the control or anything around it, and it sits at
+// the same place in two frames in a row. The page applies an animation's effect only when it
+// renders a frame: between frames an animation can read finished by the clock while the layout
+// still holds the frame last rendered (seen: a slide "finished" 480 ms in, its element still
+// 2 px short of its place), so that no animation is left to wait for and the driver aims at the
+// old place. A loaded machine renders seldom; one Edit click in about 20 after a fresh window's
+// first preview went to the gap beside the button, aimed 13 px off. Read inside frames, the
+// place is the one the page shows. A hidden page renders no frames.
 const IN_PLACE = `
-  for (let node = arguments[0]; node; node = node.parentElement) {
-    const moving = node.getAnimations().some((a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity);
-    if (moving) return false;
+  const [element, done] = arguments;
+  const moving = () => {
+    for (let node = element; node; node = node.parentElement) {
+      if (node.getAnimations().some((a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity)) return true;
+    }
+    return false;
+  };
+  const place = () => {
+    const r = element.getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height].join();
+  };
+  if (document.visibilityState !== "visible") {
+    done(!moving());
+    return;
   }
-  return true;
+  requestAnimationFrame(() => {
+    const first = moving() ? null : place();
+    requestAnimationFrame(() => done(first !== null && !moving() && place() === first));
+  });
 `;
 
 /**
