@@ -29,6 +29,10 @@ const CodePreviewDrawer = lazy(() => import("../preview/CodePreviewDrawer"));
 export function Workspace() {
   const { state, view, actions } = useWorkspace();
   const isProjectOpen = hasProject(state);
+  // The closures made in this render read no more of the state than this: a closure that a child
+  // keeps holds what the render's closures read, and the whole state would hold a project tree
+  // that may have been replaced since.
+  const { projectRoot } = state;
   useWorkspaceShortcuts(actions, state);
   // With a project open, files are likely to be previewed: the preview gets ready in idle time.
   useEffect(() => (isProjectOpen ? warmPreviewWhenIdle(browserScheduler()) : undefined), [isProjectOpen]);
@@ -121,7 +125,7 @@ export function Workspace() {
           onRemove={actions.removeSelected}
           onClear={actions.clearSelection}
           renderComposer={(insertRequest) => (
-            <PromptComposer insertRequest={insertRequest} projectRoot={state.projectRoot} />
+            <PromptComposer insertRequest={insertRequest} projectRoot={projectRoot} />
           )}
         />
         {state.preview !== null && (

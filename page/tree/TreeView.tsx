@@ -1,7 +1,7 @@
 // The project tree, one widget with one Tab stop: one row per visible node, the children of an open
 // folder in a group beneath it. Only the rows in view are built, and the focused row wherever it
 // is; spacers keep the scroll height of the rest. Keys move the focus from row to row.
-import { useCallback, useMemo, type MouseEvent, type ReactNode } from "react";
+import { useMemo, type MouseEvent, type ReactNode } from "react";
 import type { MenuAnchor, ProjectNode } from "../shared/types";
 import { isFirstClick } from "./clickCount";
 import { invalidNameMark } from "./invalidNames";
@@ -66,20 +66,24 @@ export function rowMenuAnchor(element: HTMLElement | null, preventDefault: () =>
   return { clientX: box.left + 16, clientY: box.bottom, preventDefault, stopPropagation: () => undefined };
 }
 
+/** The key handling's view of a row, with the expanded folders given. */
+function keyRowsOf(expandedPaths: ReadonlySet<string>): (row: VisibleRow) => KeyRow {
+  return (row) => ({
+    isDirectory: row.node.isDirectory,
+    canExpand: row.node.isDirectory && row.node.readError === undefined,
+    isExpanded: expandedPaths.has(row.node.relativePath),
+    parent: row.parent,
+  });
+}
+
 export function TreeView(props: TreeViewProps) {
   const { nodes, expandedPaths, selectedSet } = props;
   const { scrollRef, metrics } = useViewportMetrics(TREE_ROW_HEIGHT, ".tree-row", props.viewportMemory);
   const rows = useMemo(() => flattenVisibleRows(nodes, expandedPaths), [nodes, expandedPaths]);
 
-  const keyRowOf = useCallback(
-    (row: VisibleRow): KeyRow => ({
-      isDirectory: row.node.isDirectory,
-      canExpand: row.node.isDirectory && row.node.readError === undefined,
-      isExpanded: expandedPaths.has(row.node.relativePath),
-      parent: row.parent,
-    }),
-    [expandedPaths],
-  );
+  // Made outside this render's scope: a function kept across renders holds everything the scope
+  // holds, and this one lives until the expanded folders change (a whole project tree, by then old).
+  const keyRowOf = useMemo(() => keyRowsOf(expandedPaths), [expandedPaths]);
   const { onToggleExpand, onToggleSelect, onPreviewFile, onOpenContextMenu } = props;
   const roving = useRovingFocus<VisibleRow>({
     items: rows,

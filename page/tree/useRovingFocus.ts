@@ -65,6 +65,33 @@ export function rowElement(container: HTMLElement | null, index: number): HTMLEl
   return container?.querySelector<HTMLElement>(`[data-index="${index}"]`) ?? null;
 }
 
+/** What the list focus handler reads: the values of the list's latest render. */
+interface LatestRows<T> {
+  readonly items: RowList<T>;
+  keyOf(item: T): string;
+  moveTo(index: number): void;
+  readonly activeIndex: number;
+}
+
+/**
+ * The handler that layers give the focus back through. Made outside the hook: it stays registered
+ * while the list is shown, and a function made in the hook would hold everything its first render
+ * held (the rows, the options and what their functions hold, a whole project tree among them).
+ */
+function listFocusHandler<T>(
+  latest: { readonly current: LatestRows<T> },
+  requestedFrom: { current: Element | null | undefined },
+): (relativePath: string | null) => boolean {
+  return (relativePath) => {
+    const { items: rows, keyOf: key, moveTo: move, activeIndex: current } = latest.current;
+    if (rows.length === 0) return false;
+    const found = relativePath === null ? -1 : findRowIndex(rows, (item) => key(item) === relativePath);
+    requestedFrom.current = document.activeElement;
+    move(found >= 0 ? found : Math.max(0, current));
+    return true;
+  };
+}
+
 export function useRovingFocus<T>(options: RovingOptions<T>) {
   const { items, keyOf, nearest, containerRef } = options;
   const [active, setActive] = useState<ActiveRow>({ key: null, index: 0 });
@@ -134,17 +161,7 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
   const latest = useRef({ items, keyOf, moveTo, activeIndex });
   latest.current = { items, keyOf, moveTo, activeIndex };
   const registers = options.registers ?? true;
-  useEffect(() => {
-    if (!registers) return undefined;
-    return registerListFocus((relativePath) => {
-      const { items: rows, keyOf: key, moveTo: move, activeIndex: current } = latest.current;
-      if (rows.length === 0) return false;
-      const found = relativePath === null ? -1 : findRowIndex(rows, (item) => key(item) === relativePath);
-      requestedFrom.current = document.activeElement;
-      move(found >= 0 ? found : Math.max(0, current));
-      return true;
-    });
-  }, [registers]);
+  useEffect(() => (registers ? registerListFocus(listFocusHandler(latest, requestedFrom)) : undefined), [registers]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     const target = event.target as HTMLElement;
