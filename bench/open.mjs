@@ -12,7 +12,6 @@ import { join } from "node:path";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
 import { poll } from "../e2e/lib/wait.js";
 import {
-  buttonText,
   chooseInPicker,
   click,
   clipboardText,
@@ -121,11 +120,47 @@ const IGNORED = new Set([".git", ".svn", ".hg", "node_modules", "dist", "build",
   ".ruff_cache", ".idea", ".vscode", ".DS_Store"]);
 // Applies a path group through the selection panel's own action, found on its React properties:
 // for a group larger than the page's storage can hold, which no control can tick in one gesture.
+// The group is handed to the page beforehand in slices (WebDriver's arguments are slow to pass in
+// one piece of tens of MB); the time is taken in the page, from the call to the first frame after
+// the panel counts the paths.
 const APPLY_GROUP = `
+  const [count, done] = arguments;
   const panel = document.querySelector(".selected-panel");
   let fiber = panel[Object.keys(panel).find((key) => key.startsWith("__reactFiber$"))];
   while (fiber && !fiber.memoizedProps?.onApplyPathGroup) fiber = fiber.return;
-  fiber.memoizedProps.onApplyPathGroup(arguments[0]);
+  const group = window.__benchGroup;
+  delete window.__benchGroup;
+  const heading = () => document.querySelector(".selected-panel .panel-heading p")?.textContent ?? "";
+  const start = performance.now();
+  fiber.memoizedProps.onApplyPathGroup(group);
+  const called = performance.now();
+  const check = () => {
+    if (heading() !== count + " paths") { setTimeout(check, 5); return; }
+    const shown = performance.now();
+    requestAnimationFrame(() => done({ script: called - start, shown: shown - start, frame: performance.now() - start }));
+  };
+  check();
+`;
+const HAND_OVER = `
+  const [slice, last] = arguments;
+  const held = (window.__benchSlices ??= []);
+  held.push(...slice);
+  if (last) { window.__benchGroup = { ...last, paths: held }; delete window.__benchSlices; }
+  return held.length;
+`;
+// Copy Paths clicked in the page; the time to the first frame with the copied message.
+const COPY_PATHS = `
+  const [text, done] = arguments;
+  const button = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Copy Paths");
+  const start = performance.now();
+  button.click();
+  const called = performance.now();
+  const check = () => {
+    if (!document.querySelector(".copy-status")?.textContent.includes(text)) { setTimeout(check, 5); return; }
+    const shown = performance.now();
+    requestAnimationFrame(() => done({ script: called - start, shown: shown - start, frame: performance.now() - start }));
+  };
+  check();
 `;
 
 async function filePaths(count) {
@@ -222,26 +257,32 @@ try {
 
   if (copyCount > 0) {
     await poll("the previous project back", async () => (await app.script("return !!document.querySelector('.tree-row')")) || undefined);
-    const start = Date.now();
-    if (stored) await click(app, css(".path-group-button"));
-    else await app.script(APPLY_GROUP, bigGroup);
-    await poll("the group applied", async () =>
-      (await app.script("return document.querySelector('.selected-panel .panel-heading p')?.textContent ?? ''")) ===
-        `${groupPaths.length} paths` || undefined,
-    { timeout: 600_000 });
-    const applied = Date.now() - start;
-    const copyStart = Date.now();
-    await click(app, buttonText("Copy Paths"));
-    await poll("the copy status", async () =>
-      (await app.script("return document.body.textContent.includes(arguments[0])", `Copied ${groupPaths.length} paths`)) || undefined,
-    { timeout: 600_000 });
-    const copied = Date.now() - copyStart;
+    let applied;
+    if (stored) {
+      const start = Date.now();
+      await click(app, css(".path-group-button"));
+      await poll("the group applied", async () =>
+        (await app.script("return document.querySelector('.selected-panel .panel-heading p')?.textContent ?? ''")) ===
+          `${groupPaths.length} paths` || undefined,
+      { timeout: 600_000 });
+      applied = { frame: Date.now() - start };
+    } else {
+      const { paths, ...rest } = bigGroup;
+      for (let from = 0; from < paths.length; from += 5000) {
+        const last = from + 5000 >= paths.length ? rest : null;
+        await app.script(HAND_OVER, paths.slice(from, from + 5000), last);
+      }
+      await app.driver.manage().setTimeouts({ script: 600_000 });
+      applied = await app.asyncScript(APPLY_GROUP, groupPaths.length);
+    }
+    await app.driver.manage().setTimeouts({ script: 600_000 });
+    const copiedTimes = await app.asyncScript(COPY_PATHS, `Copied ${groupPaths.length} paths`);
     const text = await clipboardText();
     const lines = text.split("\n");
     const expected = new Set(groupPaths.map((path) => `- ${path}`));
     const got = new Set(lines.slice(1));
     const same = lines[0] === "Relevant project paths:" && got.size === expected.size && [...expected].every((l) => got.has(l));
-    copy = { paths: groupPaths.length, applied, copied, same, bytes: text.length };
+    copy = { paths: groupPaths.length, applied, copied: copiedTimes, same, bytes: text.length };
   }
 } finally {
   await app.quit();
@@ -264,7 +305,8 @@ console.log(`PSS with the tree shown after the first open: ${pssText(firstPss)}`
 console.log(`PSS with the tree shown after open ${rounds} of the same tree: ${pssText(pss)}`);
 console.log(`Escape during the scan: ${cancel.latency === null ? cancel.answer : `${ms(cancel.latency)} to the host's answer (${cancel.answer})`}`);
 if (copy) {
-  console.log(`copy: ${copy.paths} paths applied from a group in ${copy.applied} ms, copied in ${copy.copied} ms,` +
+  const times = (t) => (t.script === undefined ? ms(t.frame) : `${ms(t.frame)} to the next frame (script ${ms(t.script)}, shown after ${ms(t.shown)})`);
+  console.log(`copy: ${copy.paths} paths applied from a group in ${times(copy.applied)}; copied in ${times(copy.copied)};` +
     ` clipboard ${(copy.bytes / 1e6).toFixed(1)} MB, ${copy.same ? "every path read back with xclip" : "MISMATCH on the clipboard"}`);
 }
 console.log(`OPEN_MEDIAN_MS=${median(opens).toFixed(1)}`);
