@@ -1,9 +1,10 @@
 // The root of the workspace page: lays out the title bar, the tree panel, the selection panel and
 // the floating regions (the preview drawer among them), handing each the workspace's values and actions.
-import { lazy, Suspense, useEffect } from "react";
+import { lazy, Suspense, useEffect, useRef } from "react";
 import { ExplorerToolbar } from "../tree/ExplorerToolbar";
 import { NodeContextMenu } from "../tree/NodeContextMenu";
 import { TreeList } from "../tree/TreeList";
+import { warmTreeAfterNextFrame } from "../tree/warmTree";
 import { PromptComposer } from "../selection/PromptComposer";
 import { SelectionPanel } from "../selection/SelectionPanel";
 import { builtinPlugins } from "../settings/plugins";
@@ -36,6 +37,10 @@ export function Workspace() {
   useWorkspaceShortcuts(actions, state);
   // With a project open, files are likely to be previewed: the preview gets ready in idle time.
   useEffect(() => (isProjectOpen ? warmPreviewWhenIdle(browserScheduler()) : undefined), [isProjectOpen]);
+  // Before the first project opens (the folder picker may be open), the tree gets ready for its
+  // first rows once the workspace is drawn.
+  const treePanel = useRef<HTMLElement | null>(null);
+  useEffect(() => (isProjectOpen ? undefined : warmTreeAfterNextFrame(window, () => treePanel.current)), [isProjectOpen]);
 
   return (
     <div className="app-shell" data-appearance={state.appSettings.appearanceMode}>
@@ -49,7 +54,7 @@ export function Workspace() {
         onClose={actions.closeWindow}
       />
       <main className="main-layout">
-        <section className="tree-panel">
+        <section className="tree-panel" ref={treePanel}>
           <div className="workspace-header">
             <div className="workspace-title">
               <span className="workspace-eyebrow">Explorer</span>
