@@ -5,29 +5,15 @@
 // translator and options, so the highlighter gets the same expressions it would have made itself and only
 // compiles them, each the first time it is used. A pattern the tokenizer still rewrites per use (back-references resolved from the begin
 // match, \A, \G and \z anchors) or that cannot be translated stays text and takes the run-time path, as before.
-import { toRegExpDetails, type ToRegExpOptions } from "oniguruma-to-es";
 import type { Plugin } from "vite";
-
-/** The options the highlighter's engine translates with (its default constructor); see highlighter.ts. */
-export const ENGINE_OPTIONS: ToRegExpOptions = {
-  global: true,
-  hasIndices: true,
-  lazyCompileLength: 3000,
-  rules: {
-    allowOrphanBackrefs: true,
-    asciiWordBoundaries: true,
-    captureGroup: true,
-    recursionLimit: 5,
-    singleline: true,
-  },
-};
+import { grammarPatternDetails, type GrammarTarget } from "../preview/grammarRegExps";
 
 /**
- * The syntax the translation may use. The engine picks the newest its JavaScript has ("auto"); the web view's
- * has flag groups and the `v` flag (ES2025), the test runner's Node.js only the `v` flag, so each build names
- * the target of the engine that runs it.
+ * The newest syntax a translation may use (see grammarRegExps.ts): the engine picks the newest its JavaScript has
+ * ("auto"); the web view's has flag groups and the `v` flag (ES2025), the test runner's Node.js only the `v` flag,
+ * so each build names the target of the engine that runs it.
  */
-export type GrammarTarget = NonNullable<ToRegExpOptions["target"]>;
+export type { GrammarTarget };
 
 const PATTERN_KEYS = new Set(["match", "begin", "end", "while"]);
 
@@ -45,9 +31,9 @@ function rewrittenPerUse(pattern: string): boolean {
 /** The expression that makes the pattern's RegExp, or undefined when it stays text. */
 export function patternExpression(pattern: string, target: GrammarTarget): string | undefined {
   if (rewrittenPerUse(pattern)) return undefined;
-  let details: ReturnType<typeof toRegExpDetails>;
+  let details: ReturnType<typeof grammarPatternDetails>;
   try {
-    details = toRegExpDetails(pattern, { ...ENGINE_OPTIONS, target });
+    details = grammarPatternDetails(pattern, target);
   } catch {
     return undefined;
   }

@@ -3,8 +3,8 @@
 // holds one highlighter, made on the first request with nothing in it; the theme and each language's grammar are
 // fetched as their own chunks the first time a file needs them and kept for the page's life. Grammar patterns run
 // on the web view's own regular expressions: the page's build translates them ahead (build/precompileGrammars.ts),
-// the rest goes through the translating engine; a pattern it cannot translate fails the request rather than being
-// skipped.
+// the rest goes through the translating engine, alike (grammarRegExps.ts); a pattern it cannot translate fails the
+// request rather than being skipped.
 import type { CodeToHastOptions, HighlighterCore, LanguageRegistration, ShikiTransformer } from "@shikijs/core";
 import type { HighlightLanguage } from "./languages";
 import { splitMarkupLines, type MarkupLines } from "./markupLines";
@@ -113,11 +113,13 @@ const grammars: Readonly<Record<GrammarLanguage, GrammarSource>> = {
 let sharedHighlighter: Promise<HighlighterCore> | undefined;
 
 async function createSharedHighlighter(): Promise<HighlighterCore> {
-  const [{ createHighlighterCore }, { createJavaScriptRegexEngine }] = await Promise.all([
+  const [{ createHighlighterCore }, { createJavaScriptRegexEngine }, { grammarRegExp }] = await Promise.all([
     import("@shikijs/core"),
     import("@shikijs/engine-javascript"),
+    import("./grammarRegExps"),
   ]);
-  return createHighlighterCore({ themes: [], langs: [], engine: createJavaScriptRegexEngine() });
+  // Patterns left as text are translated as the build translates the others (see grammarRegExps.ts).
+  return createHighlighterCore({ themes: [], langs: [], engine: createJavaScriptRegexEngine({ regexConstructor: grammarRegExp }) });
 }
 
 function getSharedHighlighter(): Promise<HighlighterCore> {
