@@ -138,30 +138,34 @@ export async function click(app, locator) {
   }
 }
 
-// In place: no animation with an end moves the control or anything around it, and it sits at
-// the same place in two frames in a row. The page applies an animation's effect only when it
-// renders a frame: between frames an animation can read finished by the clock while the layout
-// still holds the frame last rendered (seen: a slide "finished" 480 ms in, its element still
-// 2 px short of its place), so that no animation is left to wait for and the driver aims at the
-// old place. A loaded machine renders seldom; one Edit click in about 20 after a fresh window's
-// first preview went to the gap beside the button, aimed 13 px off. Read inside frames, the
-// place is the one the page shows. A hidden page renders no frames.
+// In place: no animation with an end moves the control or anything around it. The page applies
+// an animation's effect only when it renders a frame: between frames an animation can read
+// finished by the clock while the layout still holds the frame last rendered (seen: a slide
+// "finished" 480 ms in, its element still 2 px short of its place), so that no animation is left
+// to wait for and the driver aims at the old place. A loaded machine renders seldom; one Edit
+// click in about 20 after a fresh window's first preview went to the gap beside the button,
+// aimed 13 px off. So where an animation or a transition is declared around the control, its
+// place is read inside two frames in a row and must not change: read there, it is the place the
+// page shows. Elsewhere nothing can be left part-way, and a frame (slow with the glass look on a
+// loaded machine) is not waited for. A hidden page renders no frames.
 const IN_PLACE = `
   const [element, done] = arguments;
-  const moving = () => {
-    for (let node = element; node; node = node.parentElement) {
-      if (node.getAnimations().some((a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity)) return true;
-    }
-    return false;
-  };
+  const around = [];
+  for (let node = element; node; node = node.parentElement) around.push(node);
+  const moving = () =>
+    around.some((node) => node.getAnimations().some((a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity));
+  const animated = around.some((node) => {
+    const style = getComputedStyle(node);
+    return style.animationName !== "none" || style.transitionDuration.split(",").some((d) => parseFloat(d) > 0);
+  });
+  if (moving() || !animated || document.visibilityState !== "visible") {
+    done(!moving());
+    return;
+  }
   const place = () => {
     const r = element.getBoundingClientRect();
     return [r.x, r.y, r.width, r.height].join();
   };
-  if (document.visibilityState !== "visible") {
-    done(!moving());
-    return;
-  }
   requestAnimationFrame(() => {
     const first = moving() ? null : place();
     requestAnimationFrame(() => done(first !== null && !moving() && place() === first));
