@@ -250,11 +250,15 @@ describe("a running scan", () => {
     await userEvent.click(screen.getByTitle("Expand big"));
     await userEvent.click(screen.getByTitle("Expand deep"));
     expect(screen.queryByTitle("Select big/deep/z.txt")).toBeNull();
+    expect(treeItem("big/deep")).toHaveAttribute("aria-busy", "true");
+    expect(treeItem("big/deep")).toHaveTextContent("Loading...");
     await userEvent.click(screen.getByTitle("Select big/a.txt"));
     expect(screen.getByRole("button", { name: "Cancel" })).toBeInTheDocument();
     expect(screen.getByPlaceholderText("Find paths or groups")).toBeEnabled();
     await act(async () => host.finishScans());
     expect(await screen.findByTitle("Select big/deep/z.txt")).toBeInTheDocument();
+    expect(treeItem("big/deep")).not.toHaveAttribute("aria-busy");
+    expect(screen.queryByText("Loading...")).toBeNull();
     expect(treeItem("big/a.txt")).toHaveAttribute("aria-selected", "true");
     expect(screen.queryByText(/entries found/)).toBeNull();
     expect(screen.queryByRole("button", { name: "Cancel" })).toBeNull();

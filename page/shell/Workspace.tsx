@@ -10,7 +10,7 @@ import { SelectionPanel } from "../selection/SelectionPanel";
 import { builtinPlugins } from "../settings/plugins";
 import { SettingsDialog } from "../settings/SettingsDialog";
 import { TitleBar } from "./TitleBar";
-import { useWorkspace } from "./useWorkspace";
+import { FIRST_LEVELS, useWorkspace } from "./useWorkspace";
 import { useWorkspaceShortcuts } from "./useWorkspaceShortcuts";
 import { browserScheduler } from "./prepareSearchWhenIdle";
 import { warmPreviewWhenIdle } from "./warmPreviewWhenIdle";
@@ -97,6 +97,7 @@ export function Workspace() {
             canOpenProject={state.isNativeRuntime}
             isLoading={state.isLoading}
             showsFirstLevels={showsFirstLevels(state)}
+            unlistedDepth={showsFirstLevels(state) ? FIRST_LEVELS - 1 : undefined}
             scanEntries={state.scan?.entries ?? null}
             onCancelScan={state.scan !== null ? actions.cancelScan : undefined}
             query={state.searchQuery}

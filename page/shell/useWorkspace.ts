@@ -56,7 +56,7 @@ function save(write: StorageWrite): boolean {
 }
 
 /** Levels of folders shown while a project's whole tree is read. */
-const FIRST_LEVELS = 2;
+export const FIRST_LEVELS = 2;
 
 /**
  * Scans `root` as the scan `scanId`, reporting its progress, and answers its nodes; null when the

@@ -71,6 +71,32 @@ describe("TreeList: what is shown", () => {
     expect(screen.getByText("app.ts")).toBeInTheDocument();
   });
 
+  it("shows an open folder of the first levels as loading until the whole tree lists it, never as empty", () => {
+    // The first levels: the folders of the second level come without their entries.
+    const locked = { ...folder("src/locked"), readError: "Permission denied" };
+    const first = [folder("src", [folder("src/lib"), locked]), folder("docs"), readme];
+    const expandedPaths = new Set(["src", "src/lib", "src/locked", "docs"]);
+    const { props, rerender } = renderList({ nodes: first, isLoading: true, showsFirstLevels: true, unlistedDepth: 1, expandedPaths });
+    const loading = (name: string) => within(rowOf(name)).queryByText("Loading...") !== null;
+    expect(loading("lib")).toBe(true);
+    expect(rowOf("lib")).toHaveAttribute("aria-busy", "true");
+    // A top-level folder is listed (empty is empty), an unreadable one says why instead.
+    expect([loading("docs"), loading("locked"), loading("src")]).toEqual([false, false, false]);
+    expect(rowOf("docs")).not.toHaveAttribute("aria-busy");
+    // Not open: nothing to wait for yet.
+    rerender(<TreeList {...props} expandedPaths={new Set(["src"])} />);
+    expect(loading("lib")).toBe(false);
+    // The whole tree: its entries, and an empty folder of that depth is plainly empty.
+    const whole = [folder("src", [folder("src/lib", [file("src/lib/util.ts")]), folder("src/void")]), readme];
+    rerender(
+      <TreeList {...props} nodes={whole} isLoading={false} showsFirstLevels={false} unlistedDepth={undefined}
+        expandedPaths={new Set(["src", "src/lib", "src/void"])} />,
+    );
+    expect(screen.getByText("util.ts")).toBeInTheDocument();
+    expect([loading("lib"), loading("void")]).toEqual([false, false]);
+    expect(screen.queryByText("Loading...")).toBeNull();
+  });
+
   it("invites to open a project inside the host", async () => {
     const { props } = renderList({ hasProject: false });
     expect(screen.getByText("No root selected")).toHaveClass("empty-kicker");

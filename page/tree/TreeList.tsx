@@ -19,6 +19,8 @@ export interface TreeListProps {
   isLoading: boolean;
   /** The nodes are the first levels of the project being opened, shown while the rest is read. */
   showsFirstLevels?: boolean;
+  /** Rows this deep (0 for the top level) are folders not listed yet: their entries come with the whole tree. */
+  unlistedDepth?: number | undefined;
   /** Entries the running scan has found so far; null before its first report. */
   scanEntries?: number | null;
   /** Stops the running scan; absent when none runs. */
@@ -112,6 +114,7 @@ function TreeListContent(props: TreeListProps) {
     <TreeView
       nodes={props.nodes}
       expandedPaths={props.expandedPaths}
+      unlistedDepth={props.unlistedDepth}
       selectedSet={selectedSet}
       onToggleExpand={props.onToggleExpand}
       onToggleSelect={props.onToggleSelect}

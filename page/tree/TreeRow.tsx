@@ -20,6 +20,8 @@ export interface TreeRowProps {
   position: number;
   siblings: number;
   isExpanded: boolean;
+  /** An open folder whose entries are still being read. */
+  isLoading?: boolean;
   isSelected: boolean;
   /** The tree's one Tab stop. */
   isActive: boolean;
@@ -74,6 +76,7 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
       aria-setsize={props.siblings}
       aria-expanded={canExpand ? isExpanded : undefined}
       aria-selected={isSelected}
+      aria-busy={props.isLoading === true ? true : undefined}
       aria-label={label}
     >
       {props.jumpHint !== undefined && <JumpHintMark label={props.jumpHint} />}
@@ -91,6 +94,7 @@ export const TreeRow = memo(function TreeRow(props: TreeRowProps) {
           isOpen={node.isDirectory && isExpanded && !isUnreadable}
         />
         <span className="node-name">{shownText(node.name)}</span>
+        {props.isLoading === true && <span className="node-loading">Loading...</span>}
         {invalidMark !== null && (
           <span className="invalid-name-mark" role="img" aria-label={invalidMark}>
             <TriangleAlert size={13} aria-hidden="true" />

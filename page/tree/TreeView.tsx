@@ -21,6 +21,11 @@ const TREE_ROW_HEIGHT = 28;
 export interface TreeViewProps {
   nodes: readonly ProjectNode[];
   expandedPaths: ReadonlySet<string>;
+  /**
+   * Rows this deep (0 for the top level) are folders not listed yet, shown while the whole tree is
+   * read: an open one with no entries says it is loading instead of looking empty.
+   */
+  unlistedDepth?: number | undefined;
   /** Answers whether a relative path is ticked. */
   selectedSet: { has(relativePath: string): boolean };
   onToggleExpand: (relativePath: string) => void;
@@ -176,6 +181,13 @@ export function TreeView(props: TreeViewProps) {
     if (hit) onOpenContextMenu(hit.node, event);
   };
 
+  const { unlistedDepth } = props;
+  const isUnlisted = (node: ProjectNode, depth: number) =>
+    unlistedDepth !== undefined &&
+    depth >= unlistedDepth &&
+    node.isDirectory &&
+    node.readError === undefined &&
+    (node.children?.length ?? 0) === 0;
   const plan = planRows(rows, 0, rows.length, visibleWindow(rows.length, metrics), roving.activeIndex);
   const renderItems = (items: readonly PlanItem[]): ReactNode[] =>
     items.map((item) => {
@@ -199,6 +211,7 @@ export function TreeView(props: TreeViewProps) {
           position={position}
           siblings={siblings}
           isExpanded={node.isDirectory && expandedPaths.has(node.relativePath)}
+          isLoading={isUnlisted(node, depth) && expandedPaths.has(node.relativePath)}
           isSelected={selectedSet.has(node.relativePath)}
           isActive={item.index === roving.activeIndex}
           jumpHint={jump.hintOf(node.relativePath)}
