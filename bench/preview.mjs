@@ -10,7 +10,9 @@
 // the double click until the whole file's highlighted markup is in place (the view is no longer
 // marked busy) and half a second more: a gap is the longest task the page ran meanwhile; the stages
 // shown before and after it (no text, plain, coloured) tell which step that task belongs to. It also
-// records when the file's text is first on screen, plain or coloured: the host's read is over.
+// records when the file's text is first on screen, plain or coloured: the host's read is over. The
+// longest gap after the first coloured frame, and how many gaps passed 50 ms then, are given on their
+// own: the tasks the page ran while the rest of the file was coloured.
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
@@ -78,12 +80,19 @@ const HOOKS = `
     const stage = () =>
       document.querySelector(".preview-code") ? "coloured" : document.querySelector(".preview-plain-code") ? "plain" : "no text";
     let lastStage = stage();
+    watch.restGap = 0;
+    watch.restLongGaps = 0;
     const frame = (now) => {
       const current = stage();
       if (now - last > watch.maxGap) {
         watch.maxGap = now - last;
         watch.maxGapStages = lastStage + " -> " + current;
         watch.maxGapEnd = now;
+      }
+      // Gaps after the first coloured frame: the tasks the page ran while the rest of the file was coloured.
+      if (watch.coloured !== undefined) {
+        watch.restGap = Math.max(watch.restGap, now - last);
+        if (now - last > 50) watch.restLongGaps += 1;
       }
       last = now;
       lastStage = current;
@@ -137,7 +146,8 @@ try {
     console.log(
       `round ${round + 1}: preview text shown ${ms(preview.shown - preview.asked)}, coloured ${ms(preview.coloured - preview.asked)} ` +
         `(${ms(preview.coloured - preview.start)} from the first press), whole file in place ` +
-        `${ms(preview.whole - preview.asked)}, longest frame gap ${ms(preview.maxGap)} (${preview.maxGapStages}, ending ${ms(preview.maxGapEnd - preview.start)} after the first press); editor coloured ${ms(editor.coloured - editor.asked)}`,
+        `${ms(preview.whole - preview.asked)}, longest frame gap ${ms(preview.maxGap)} (${preview.maxGapStages}, ending ${ms(preview.maxGapEnd - preview.start)} after the first press), longest after the first colours ${ms(preview.restGap)} ` +
+        `(${preview.restLongGaps} gaps over 50 ms); editor coloured ${ms(editor.coloured - editor.asked)}`,
     );
     await click(app, labelled("Return to preview"));
     await click(app, labelled("Collapse preview"));
@@ -150,7 +160,8 @@ try {
 const first = (list) => list.map((w) => w.coloured - w.asked);
 console.log(`\nfile: ${file} in ${project}\n`);
 console.log("| measure | n | median | max |\n|---|---|---|---|");
-const line = (label, values) => console.log(`| ${label} | ${values.length} | ${ms(median(values))} | ${ms(Math.max(...values))} |`);
+const line = (label, values, format = ms) =>
+  console.log(`| ${label} | ${values.length} | ${format(median(values))} | ${format(Math.max(...values))} |`);
 line("**double click (its second press) to first coloured screen, preview**", first(results.preview));
 line("Edit (its press) to first coloured screen, editor", first(results.editor));
 line("the double click's first press to first coloured screen, preview", results.preview.map((w) => w.coloured - w.start));
@@ -158,6 +169,8 @@ line("double click to the file's text on screen (plain or coloured)", results.pr
 line("text on screen to first coloured screen (the editor's figure starts with the text in hand too)", results.preview.map((w) => w.coloured - w.shown));
 line("double click to the whole file's markup in place", results.preview.map((w) => w.whole - w.asked));
 line("**longest frame gap while the preview colours** (from the first press)", results.preview.map((w) => w.maxGap));
+line("**longest frame gap after the first colours, while the rest is coloured**", results.preview.map((w) => w.restGap));
+line("frame gaps over 50 ms after the first colours", results.preview.map((w) => w.restLongGaps), String);
 const perRound = (label, values) => console.log(`${label}, per round: ${values.map((r) => r.toFixed(2)).join(", ")} (median ${median(values).toFixed(2)})`);
 const editorTimes = results.editor.map((w) => w.coloured - w.asked);
 console.log("");
