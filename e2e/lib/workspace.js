@@ -113,6 +113,40 @@ export async function pageShows(app, what, predicate, timeout = 30_000) {
   }
 }
 
+/**
+ * Keeps every text that the element at `selector` shows from now on (null while there is none),
+ * so that a message that clears itself after a while (a copy's success, say) is still seen on a
+ * machine too busy to look in time. `seen(text)` waits until the element has shown `text` since
+ * the watch began; start the watch before the action, while another text shows.
+ */
+export async function watchText(app, selector) {
+  const id = await app.script(WATCH_TEXT, selector);
+  let texts = [];
+  return {
+    seen: (text, what) =>
+      poll(what, async () => {
+        texts = await app.script("return window.__textsSeen[arguments[0]]", id);
+        return texts.includes(text);
+      }).catch((error) => {
+        error.message += `\ntexts shown: ${JSON.stringify(texts)}`;
+        throw error;
+      }),
+  };
+}
+
+const WATCH_TEXT = `
+  const [selector] = arguments;
+  window.__textsSeen ??= [];
+  const texts = [];
+  const note = () => {
+    const text = document.querySelector(selector)?.textContent ?? null;
+    if (texts.length === 0 || texts[texts.length - 1] !== text) texts.push(text);
+  };
+  note();
+  new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });
+  return window.__textsSeen.push(texts) - 1;
+`;
+
 /** Waits until React has rendered the workspace into the page. */
 export const workspaceMounted = (app) => pageShows(app, "the workspace to mount", (s) => s.appearance !== null);
 

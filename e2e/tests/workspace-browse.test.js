@@ -27,6 +27,7 @@ import {
   stored,
   scopesKey,
   typeInto,
+  watchText,
   workspaceMounted,
   xdotool,
 } from "../lib/workspace.js";
@@ -212,12 +213,15 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
 
       for (const [format, expected] of Object.entries(COPIED)) {
         await choose(app, css(".copy-controls select"), format);
+        // The success message clears itself after 2.5 s: each copy is watched from a status
+        // that is not the one it reports, and kept however late the page is looked at.
+        await pageShows(app, "the status to clear", (s) => s.status === "Ready to copy");
+        const status = await watchText(app, ".copy-status");
         await click(app, buttonText("Copy Paths"));
         await clipboardHolds(expected);
-        await pageShows(app, `the ${format} copy reported`, (s) => s.status === "Copied 4 paths");
+        await status.seen("Copied 4 paths", `the ${format} copy reported`);
       }
-      // The success message clears itself after 2.5 s.
-      await pageShows(app, "the status to clear", (s) => s.status === "Ready to copy", 5000);
+      await pageShows(app, "the status to clear", (s) => s.status === "Ready to copy");
 
       // A refused clipboard leaves the clipboard, the selection and the format as they were.
       await app.script(REFUSE_CLIPBOARD);
@@ -235,6 +239,9 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       assert.deepEqual(page.selection, [`src/it's "quoted".ts`, "with `tick` and space.txt", "docs/R&D <notes>.md"]);
       // The double click also shows the file in the preview drawer, over the selection panel; Escape closes it.
       await pageShows(app, "the file previewed", (s) => s.preview?.path === "docs/R&D <notes>.md" && !s.preview.editing);
+      // The drawer hears Escape from the effects that also give it the focus, which can run a
+      // while after it shows on a loaded machine.
+      await poll("the drawer focused", () => app.script("return document.querySelector('.code-preview-drawer')?.contains(document.activeElement) === true"));
       await keys("Escape");
       await pageShows(app, "the drawer closed", (s) => s.preview === null);
       await click(app, labelled("Remove with `tick` and space.txt"));
@@ -254,10 +261,11 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
         items: ["Copy relative path", "Open file", "Edit file"],
       });
       assert.deepEqual(page.selection, [], "a right click selects nothing");
+      const treeStatus = await watchText(app, ".tree-status");
       await click(app, buttonText("Copy relative path"));
       await clipboardHolds("README.md");
-      page = await pageShows(app, "the copy status", (s) => s.treeStatus === "Copied relative path");
-      assert.equal(page.menu, null);
+      await treeStatus.seen("Copied relative path", "the copy status");
+      page = await pageShows(app, "the menu closed", (s) => s.menu === null);
       await app.script(REFUSE_CLIPBOARD);
       await rightClick(app, row("docs"));
       await click(app, buttonText("Copy relative path"));
@@ -343,9 +351,10 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       assert.deepEqual([page.prompt.tokens, page.prompt.count], [["src/app.ts", "README.md"], "2 file refs"]);
       assert.deepEqual(page.selection, ["README.md", "src/app.ts"], "dragging copies, the selection stays");
 
+      const promptStatus = await watchText(app, ".prompt-actions .copy-status");
       await click(app, buttonText("Copy Prompt"));
       await clipboardHolds("Fix [[file:src/app.ts]] and [[file:README.md]]");
-      await pageShows(app, "the copy reported", (s) => s.prompt.status === "Copied prompt");
+      await promptStatus.seen("Copied prompt", "the copy reported");
 
       // Backspace takes the trailing space, then the whole token, and the count follows at once.
       await (await find(app, editor)).sendKeys(Key.END, Key.BACK_SPACE, Key.BACK_SPACE);
