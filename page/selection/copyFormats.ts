@@ -32,22 +32,28 @@ export function escapeXml(text: string): string {
   return XML_ENTITIES.reduce((escaped, [from, to]) => escaped.replaceAll(from, to), text);
 }
 
-type Formatter = (paths: readonly string[]) => string[];
+type Formatter = (paths: readonly string[]) => string;
+
+/**
+ * Each path between `before` and `after`, one a line. One join of the paths as they are: making a
+ * string for each line first and joining those costs about twice as much on 100,000 paths.
+ */
+const eachLine = (paths: readonly string[], before: string, after: string): string =>
+  paths.length === 0 ? "" : before + paths.join(`${after}\n${before}`) + after;
+
+const AGENT_HEADING = "Relevant project paths:";
 
 const formatters: Record<CopyFormat, Formatter> = {
-  agent_context: (paths) => ["Relevant project paths:", ...paths.map((path) => `- ${path}`)],
-  raw: (paths) => [...paths],
-  markdown_bullets: (paths) => paths.map((path) => `- ${path}`),
-  backticks: (paths) => paths.map((path) => `\`${path}\``),
-  xml_agent_block: (paths) => [
-    "<project_paths>",
-    ...paths.map((path) => `  <path>${escapeXml(path)}</path>`),
-    "</project_paths>",
-  ],
+  agent_context: (paths) => (paths.length === 0 ? AGENT_HEADING : `${AGENT_HEADING}\n${eachLine(paths, "- ", "")}`),
+  raw: (paths) => paths.join("\n"),
+  markdown_bullets: (paths) => eachLine(paths, "- ", ""),
+  backticks: (paths) => eachLine(paths, "`", "`"),
+  xml_agent_block: (paths) =>
+    ["<project_paths>", ...paths.map((path) => `  <path>${escapeXml(path)}</path>`), "</project_paths>"].join("\n"),
 };
 
 /** The relative paths as one text in the format, lines joined by line feeds; unknown formats give raw paths. */
 export function formatPaths(paths: readonly string[], format: CopyFormat | string): string {
   const formatter = isCopyFormat(format) ? formatters[format] : formatters.raw;
-  return formatter(paths).join("\n");
+  return formatter(paths);
 }
