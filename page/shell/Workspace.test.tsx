@@ -385,6 +385,18 @@ describe("copying", () => {
     expect(screen.getByText("Could not copy paths")).toBeInTheDocument();
   });
 
+  it("leaves no message timer behind when the workspace goes away", async () => {
+    const { unmount } = render(<Workspace />);
+    await openProject();
+    await userEvent.click(screen.getByTitle("Select README.md"));
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Copy Paths" })));
+    expect(screen.getByText("Copied 1 path")).toBeInTheDocument();
+    const pending = vi.getTimerCount();
+    unmount();
+    expect(vi.getTimerCount()).toBe(pending - 1);
+  });
+
   it("reports a refused clipboard and keeps the selection", async () => {
     render(<Workspace />);
     await openProject();

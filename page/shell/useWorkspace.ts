@@ -159,10 +159,16 @@ export interface WorkspaceActions {
 function createActions(
   getState: () => WorkspaceState,
   dispatch: (event: WorkspaceEvent) => WorkspaceState,
+  statusTimers: Set<number>,
 ): WorkspaceActions {
-  /** Clears a success message later if it is still the one shown. */
+  /** Clears a success message later if it is still the one shown (the workspace's teardown cancels it). */
   const expireStatus = (text: string | null) => {
-    if (text !== null) window.setTimeout(() => dispatch({ type: "copyStatusExpired", text }), STATUS_CLEAR_MS);
+    if (text === null) return;
+    const timer = window.setTimeout(() => {
+      statusTimers.delete(timer);
+      dispatch({ type: "copyStatusExpired", text });
+    }, STATUS_CLEAR_MS);
+    statusTimers.add(timer);
   };
   /** Shows a copy success message next to `place`'s controls, and clears it later. */
   const showCopied = (text: string, place: StatusPlace = "copyPaths") => {
@@ -426,7 +432,7 @@ export function useWorkspace() {
   const stateRef = useRef(state);
   const [deriveView] = useState(createViewDeriver);
 
-  const [{ dispatch, actions }] = useState(() => {
+  const [{ dispatch, actions, statusTimers }] = useState(() => {
     const dispatchEvent = (event: WorkspaceEvent): WorkspaceState => {
       const before = stateRef.current;
       const after = apply(before, event);
@@ -437,8 +443,16 @@ export function useWorkspace() {
       if (write && !save(write)) return dispatchEvent({ type: "storageWriteRefused", store: write.store });
       return after;
     };
-    return { dispatch: dispatchEvent, actions: createActions(() => stateRef.current, dispatchEvent) };
+    const timers = new Set<number>();
+    return { dispatch: dispatchEvent, actions: createActions(() => stateRef.current, dispatchEvent, timers), statusTimers: timers };
   });
+  useEffect(
+    () => () => {
+      for (const timer of statusTimers) window.clearTimeout(timer);
+      statusTimers.clear();
+    },
+    [statusTimers],
+  );
 
   // At start, open the folder the application was launched with, else reopen the last project;
   // an answer after teardown is dropped. The launch folder is asked for once (taking it clears it
