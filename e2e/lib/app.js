@@ -22,10 +22,13 @@ const env = (name) => {
 export const executable = () => env("TESSAREL_BIN");
 const artifacts = () => env("TESSAREL_ARTIFACTS");
 
+// Ceilings, not expected durations: a start or a test body on a machine whose cores are busy
+// with other work takes several times as long as on an idle one (a start took over 20 s, the
+// accessibility test's body over 100 s, at load 20).
 const SCRIPT_TIMEOUT = 20_000;
-const LOAD_TIMEOUT = 20_000;
+const LOAD_TIMEOUT = 60_000;
 // A test body that has not ended by then is stuck; the application is stopped all the same.
-const BODY_TIMEOUT = 120_000;
+const BODY_TIMEOUT = 240_000;
 
 /** A fresh folder under the system's temporary folder; `removeTemp` deletes it. */
 export const makeTemp = (prefix) => mkdtemp(join(tmpdir(), `tessarel-e2e-${prefix}-`));
@@ -109,7 +112,7 @@ class App {
   /** Saves a screenshot of the page as artifacts/<name>.png. */
   async screenshot(name) {
     // WebKit paints the screenshot: it cannot answer while the window is minimised.
-    const png = await within("a screenshot", this.driver.takeScreenshot(), 5_000);
+    const png = await within("a screenshot", this.driver.takeScreenshot(), 30_000);
     await writeFile(join(artifacts(), `${name.replace(/[^\w.-]+/g, "_")}.png`), png, "base64");
   }
 
