@@ -61,11 +61,16 @@ describe("warmTree", () => {
 });
 
 describe("warmTreeAfterNextFrame", () => {
+  /** A fresh module, a scheduler the test steps by hand, a panel and a stand-in for the warm-up. */
+  const arrange = async () => ({
+    ...(await fresh()),
+    ...manualScheduler(),
+    panel: document.createElement("section"),
+    warm: vi.fn(),
+  });
+
   it("warms once, in the task after the next frame, however often it is asked", async () => {
-    const { warmTreeAfterNextFrame } = await fresh();
-    const { scheduler, frame, tasks } = manualScheduler();
-    const panel = document.createElement("section");
-    const warm = vi.fn();
+    const { warmTreeAfterNextFrame, scheduler, frame, tasks, panel, warm } = await arrange();
     warmTreeAfterNextFrame(scheduler, () => panel, warm);
     warmTreeAfterNextFrame(scheduler, () => panel, warm);
     tasks();
@@ -85,10 +90,7 @@ describe("warmTreeAfterNextFrame", () => {
     ["before the frame", (steps: { frame: () => void }) => void steps],
     ["between the frame and its task", (steps: { frame: () => void }) => steps.frame()],
   ])("does nothing once cancelled %s, and a later request still warms", async (_, before) => {
-    const { warmTreeAfterNextFrame } = await fresh();
-    const { scheduler, frame, tasks } = manualScheduler();
-    const panel = document.createElement("section");
-    const warm = vi.fn();
+    const { warmTreeAfterNextFrame, scheduler, frame, tasks, panel, warm } = await arrange();
     const cancel = warmTreeAfterNextFrame(scheduler, () => panel, warm);
     before({ frame });
     cancel();
@@ -102,10 +104,7 @@ describe("warmTreeAfterNextFrame", () => {
   });
 
   it("waits for a later request while there is no panel to build in", async () => {
-    const { warmTreeAfterNextFrame } = await fresh();
-    const { scheduler, frame, tasks } = manualScheduler();
-    const panel = document.createElement("section");
-    const warm = vi.fn();
+    const { warmTreeAfterNextFrame, scheduler, frame, tasks, panel, warm } = await arrange();
     warmTreeAfterNextFrame(scheduler, () => null, warm);
     frame();
     tasks();
