@@ -150,7 +150,12 @@ const WATCH_TEXT = `
 /** Waits until React has rendered the workspace into the page. */
 export const workspaceMounted = (app) => pageShows(app, "the workspace to mount", (s) => s.appearance !== null);
 
-export const find = (app, locator) => app.driver.findElement(locator);
+/**
+ * The element, once the page shows it: a control often comes a moment after the action that brings
+ * it (a node's menu after the right click on its row; on a loaded machine the click returns first).
+ */
+export const find = (app, locator) =>
+  poll(`the element ${locator}`, async () => (await app.driver.findElements(locator))[0]);
 
 /** Clicks the element, first scrolled into view: WebKit's driver does not scroll inner panels. */
 export async function click(app, locator) {
