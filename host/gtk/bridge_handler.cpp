@@ -14,27 +14,20 @@
 namespace tessarel::host::gtk {
 namespace {
 
-// A reply kept open past the signal. It keeps no script context: the one a message arrives in
-// is the web view's shared context, which the web view lets go of a moment later. Holding it
-// here made this the last reference, and tearing that context down from here crashed the host
-// inside the script engine's string table (seen under load, when a scan outlasted the moment).
+// A reply kept open past the signal, with the script context its answer is made in.
 struct PendingReply {
-    PendingReply(WebKitScriptMessageReply* reply, unsigned page_generation)
-        : reply(webkit_script_message_reply_ref(reply)), page_generation(page_generation) {}
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, unsigned page_generation)
+        : reply(webkit_script_message_reply_ref(reply)),
+          context(GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))),
+          page_generation(page_generation) {}
     ~PendingReply() { webkit_script_message_reply_unref(reply); }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
     WebKitScriptMessageReply* reply;
+    GObjectPtr<JSCContext> context;
     unsigned page_generation;  // of the page that asked
 };
-
-// The script context later answers are made in: the host's own, made once and kept for the
-// life of the process, so that no script context is ever torn down by the host.
-JSCContext* answer_context() {
-    static JSCContext* const context = jsc_context_new();
-    return context;
-}
 
 // How long a large answer waits for the page to fetch it.
 constexpr guint answer_lifetime_seconds = 60;
@@ -151,7 +144,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     } else if (const auto* window_call = std::get_if<bridge::WindowCall>(&*routed)) {
         answer(state, reply, context, run_window_operation(*state.main, window_call->operation));
     } else {
-        auto pending = std::make_shared<PendingReply>(reply, state.page_generation);
+        auto pending = std::make_shared<PendingReply>(reply, context, state.page_generation);
         state.runner->run(
             std::move(std::get<bridge::CommandCall>(*routed).job),
             [&state, pending](CommandOutcome outcome) {
@@ -159,7 +152,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                     // The page that asked is gone: nobody will fetch this answer.
                     outcome = std::unexpected(std::string("The page that asked has closed."));
                 }
-                answer(state, pending->reply, answer_context(), std::move(outcome));
+                answer(state, pending->reply, pending->context.get(), std::move(outcome));
                 // The job's working memory was freed on its worker; give it back.
                 release_free_memory_soon();
             },
