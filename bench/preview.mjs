@@ -12,7 +12,9 @@
 // shown before and after it (no text, plain, coloured) tell which step that task belongs to. It also
 // records when the file's text is first on screen, plain or coloured: the host's read is over. The
 // longest gap after the first coloured frame, and how many gaps passed 50 ms then, are given on their
-// own: the tasks the page ran while the rest of the file was coloured.
+// own: the tasks the page ran while the rest of the file was coloured. A frame also waits for the
+// compositor and, on a busy machine, for a core; so a timer loop gives the longest task of the page's
+// thread after the first colours apart.
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
@@ -104,6 +106,23 @@ const HOOKS = `
       else requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
+    // A timer that asks to run again at once runs between any two tasks of the page's thread: its
+    // longest wait after the first colours is the longest task that thread ran then (script, or a
+    // frame's style, layout and painting), which a frame gap alone cannot tell from a frame that waits
+    // for the compositor or for a core.
+    watch.restTask = 0;
+    watch.restLongTasks = 0;
+    let lastTick = performance.now();
+    const tick = () => {
+      const now = performance.now();
+      if (watch.coloured !== undefined && lastTick >= watch.coloured) {
+        watch.restTask = Math.max(watch.restTask, now - lastTick);
+        if (now - lastTick > 50) watch.restLongTasks += 1;
+      }
+      lastTick = now;
+      if (!watch.done) setTimeout(tick, 0);
+    };
+    setTimeout(tick, 0);
   }, true);
 `;
 
@@ -147,7 +166,8 @@ try {
       `round ${round + 1}: preview text shown ${ms(preview.shown - preview.asked)}, coloured ${ms(preview.coloured - preview.asked)} ` +
         `(${ms(preview.coloured - preview.start)} from the first press), whole file in place ` +
         `${ms(preview.whole - preview.asked)}, longest frame gap ${ms(preview.maxGap)} (${preview.maxGapStages}, ending ${ms(preview.maxGapEnd - preview.start)} after the first press), longest after the first colours ${ms(preview.restGap)} ` +
-        `(${preview.restLongGaps} gaps over 50 ms); editor coloured ${ms(editor.coloured - editor.asked)}`,
+        `(${preview.restLongGaps} gaps over 50 ms), longest page task then ${ms(preview.restTask)} ` +
+        `(${preview.restLongTasks} over 50 ms); editor coloured ${ms(editor.coloured - editor.asked)}`,
     );
     await click(app, labelled("Return to preview"));
     await click(app, labelled("Collapse preview"));
@@ -171,6 +191,8 @@ line("double click to the whole file's markup in place", results.preview.map((w)
 line("**longest frame gap while the preview colours** (from the first press)", results.preview.map((w) => w.maxGap));
 line("**longest frame gap after the first colours, while the rest is coloured**", results.preview.map((w) => w.restGap));
 line("frame gaps over 50 ms after the first colours", results.preview.map((w) => w.restLongGaps), String);
+line("**longest page task after the first colours** (a timer's longest wait)", results.preview.map((w) => w.restTask));
+line("page tasks over 50 ms after the first colours", results.preview.map((w) => w.restLongTasks), String);
 const perRound = (label, values) => console.log(`${label}, per round: ${values.map((r) => r.toFixed(2)).join(", ")} (median ${median(values).toFixed(2)})`);
 const editorTimes = results.editor.map((w) => w.coloured - w.asked);
 console.log("");

@@ -18,6 +18,7 @@ import {
   deletedOnDiskNotice,
   editButtonLabel,
   errorStatusText,
+  lineCountOf,
   lineNumberColumns,
   longestLineOf,
   pendingStatusText,
@@ -187,6 +188,7 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   );
   const highlightedMarkup = isEditing ? null : highlighted !== null && highlighted.file === file ? highlighted.markup : kept;
   const longestLine = useMemo(() => (fileText === null ? 0 : longestLineOf(fileText)), [fileText]);
+  const lineCount = useMemo(() => (fileText === null ? 0 : lineCountOf(fileText)), [fileText]);
   const numberColumns = useMemo(() => (fileText === null ? 4 : lineNumberColumns(fileText)), [fileText]);
 
   // A save's answer counts only for the session that sent it; the "Saved" timer dies with the drawer.
@@ -386,7 +388,12 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
                 />
               </Suspense>
             ) : highlightedMarkup !== null ? (
-              <HighlightedCode markup={highlightedMarkup} longestLine={longestLine} numberColumns={numberColumns} />
+              <HighlightedCode
+                markup={highlightedMarkup}
+                longestLine={longestLine}
+                numberColumns={numberColumns}
+                lineCount={lineCount}
+              />
             ) : (
               <PlainCode text={file.content} numberColumns={numberColumns} longestLine={longestLine} />
             )}

@@ -1,6 +1,7 @@
 import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { HighlightedCode } from "./HighlightedCode";
+import { MARGIN_STEP_LINES } from "./lineWindow";
 import { splitMarkupLines, type ArrivingMarkup } from "./markupLines";
 
 const html = (count: number, prefix = "line") =>
@@ -56,20 +57,41 @@ describe("HighlightedCode", () => {
     expect(container.querySelector(".preview-code")?.innerHTML).toBe(html(2, "new"));
   });
 
-  it("keeps the lines built while more of the same run arrive, adding only those now wanted", () => {
-    const { container, rerender } = render(<HighlightedCode markup={markup(120, "line", { of: 2_000 })} />);
+  it("keeps the lines built while more of the same run arrive, adding those now wanted a step per frame", async () => {
+    let frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+    const runFrames = async () => {
+      for (let frame = 0; frame < 40 && frames.length > 0; frame += 1) {
+        const due = frames;
+        frames = [];
+        await act(async () => due.forEach((callback) => callback(0)));
+      }
+    };
+    const { container, rerender } = render(<HighlightedCode markup={markup(120, "line", { of: 2_000 })} lineCount={2_000} />);
     const code = container.querySelector("code") as HTMLElement;
     const firstLine = code.firstElementChild;
     expect(shownLines(container)).toHaveLength(120);
-    expect(code.style.paddingBottom).toBe("0px");
+    // As tall as the whole file from the start.
+    expect(code.style.paddingBottom).toBe(`${1_880 * 16.32}px`);
     const host = container.querySelector(".preview-code") as HTMLElement;
     expect(host.getAttribute("aria-busy")).toBe("true");
-    rerender(<HighlightedCode markup={markup(1_000, "line", { of: 2_000 })} />);
-    // Unmeasured, the first 300 lines are wanted; the lines below them only lengthen the view.
+    rerender(<HighlightedCode markup={markup(1_000, "line", { of: 2_000 })} lineCount={2_000} />);
+    // The lines that arrived go in with the next frames, a step at a time.
+    expect(shownLines(container)).toHaveLength(120);
+    const grown: number[] = [];
+    while (frames.length > 0) {
+      const due = frames;
+      frames = [];
+      await act(async () => due.forEach((callback) => callback(0)));
+      grown.push(shownLines(container).length);
+    }
+    expect(Math.max(...grown.map((count, i) => count - (grown[i - 1] ?? 120)))).toBe(MARGIN_STEP_LINES);
+    // Unmeasured, the first 300 lines are wanted; the lines below them change nothing.
     expect(shownLines(container)).toEqual(Array.from({ length: 300 }, (_, i) => `line ${i + 1}`));
     expect(code.firstElementChild).toBe(firstLine);
-    expect(code.style.paddingBottom).toBe(`${700 * 16.32}px`);
-    rerender(<HighlightedCode markup={markup(2_000, "line")} />);
+    expect(code.style.paddingBottom).toBe(`${1_700 * 16.32}px`);
+    rerender(<HighlightedCode markup={markup(2_000, "line")} lineCount={2_000} />);
+    await runFrames();
     expect(host.hasAttribute("aria-busy")).toBe(false);
     expect(code.firstElementChild).toBe(firstLine);
     expect(code.style.paddingBottom).toBe(`${1_700 * 16.32}px`);

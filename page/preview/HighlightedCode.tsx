@@ -1,7 +1,7 @@
 // The highlighted view. A long file's markup can hold hundreds of thousands of elements, which the
 // web view needs seconds to build; so only the lines in view, and a margin around them, are in the
-// document (see lineWindow.ts). The markup arrives a run of lines at a time; lines that arrive
-// below the view only lengthen it.
+// document (see lineWindow.ts). The markup arrives a run of lines at a time; the view is as tall as
+// the whole file from the start, so lines that arrive below the view change nothing there.
 import { useLayoutEffect, useRef } from "react";
 import { followScroll, scrollerOf, type LineSource, type LineWindow } from "./lineWindow";
 import type { ArrivingMarkup } from "./markupLines";
@@ -17,6 +17,8 @@ export interface HighlightedCodeProps {
   longestLine?: number;
   /** Digits of the line number column (the file's last line number, at least 4). */
   numberColumns?: number;
+  /** The lines the file has, so that the view is as tall as the whole file before all of them arrive. */
+  lineCount?: number;
 }
 
 /** The custom property that sizes the line number column, in digits. */
@@ -25,9 +27,10 @@ export const LINE_NUMBER_COLUMNS = "--line-number-columns";
 /** The width that keeps the view as wide as its longest line: the number column and both paddings of 18 px. */
 export const codeMinWidth = (longestLine: number, numberColumns: number) => `calc(${longestLine + numberColumns}ch + 36px)`;
 
-function markupSource(lines: readonly string[]): LineSource {
+function markupSource(lines: readonly string[], total = 0): LineSource {
   return {
     count: lines.length,
+    total,
     // The highlighter escapes every character of the file; the markup is its own.
     fill: (code, start, end) => {
       code.innerHTML = lines.slice(start, end).join("\n");
@@ -37,7 +40,7 @@ function markupSource(lines: readonly string[]): LineSource {
   };
 }
 
-export function HighlightedCode({ markup, longestLine, numberColumns = 4 }: HighlightedCodeProps) {
+export function HighlightedCode({ markup, longestLine, numberColumns = 4, lineCount }: HighlightedCodeProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const view = useRef<{ run: number; window: LineWindow } | null>(null);
   useLayoutEffect(() => {
@@ -54,8 +57,10 @@ export function HighlightedCode({ markup, longestLine, numberColumns = 4 }: High
       host.innerHTML = markup.open + markup.lines.join("\n") + markup.close;
       return;
     }
+    // Until all lines are in, the view takes the file's height from its line count.
+    const source = markupSource(markup.lines, markup.complete ? 0 : lineCount);
     if (view.current?.run === markup.run) {
-      view.current.window.grow(markupSource(markup.lines));
+      view.current.window.grow(source);
       return;
     }
     view.current?.window.stop();
@@ -64,8 +69,8 @@ export function HighlightedCode({ markup, longestLine, numberColumns = 4 }: High
     const code = host.querySelector("code");
     if (!code) return;
     if (longestLine !== undefined) code.style.minWidth = codeMinWidth(longestLine, numberColumns);
-    view.current = { run: markup.run, window: followScroll(markupSource(markup.lines), code, scrollerOf(host)) };
-  }, [markup, longestLine, numberColumns]);
+    view.current = { run: markup.run, window: followScroll(source, code, scrollerOf(host)) };
+  }, [markup, longestLine, numberColumns, lineCount]);
   useLayoutEffect(
     () => () => {
       view.current?.window.stop();

@@ -71,6 +71,24 @@ describe("followScroll", () => {
     window.stop();
   });
 
+  it("takes lines that arrive in the next frame, once for all that came, a step per frame, in a view as tall as the whole file", () => {
+    const { scroller, code, source, built, runFrame } = setUp(5);
+    const window = followScroll({ ...source, total: 10_000 }, code, scroller);
+    expect(built).toEqual(["fill 0-5"]);
+    expect(code.style.paddingBottom).toBe(`${(10_000 - 5) * 16}px`);
+    window.grow({ ...source, count: 100, total: 10_000 });
+    window.grow({ ...source, count: 2_000, total: 10_000 });
+    expect(built).toEqual(["fill 0-5"]);
+    runFrame();
+    expect(built).toEqual(["fill 0-5", `append 5-${10 + FIRST_MARGIN_LINES}`]);
+    for (let frame = 0; frame < 40; frame += 1) runFrame();
+    const ends = built.slice(1).map((step) => Number(step.split("-")[1]));
+    expect(ends.at(-1)).toBe(10 + MARGIN_LINES);
+    expect(ends.every((end, i) => end - (ends[i - 1] ?? 5) <= MARGIN_STEP_LINES)).toBe(true);
+    expect(code.style.paddingBottom).toBe(`${(10_000 - 10 - MARGIN_LINES) * 16}px`);
+    window.stop();
+  });
+
   it("builds full margins once the view is scrolled, and stops growing when stopped", () => {
     const { scroller, code, source, built, runFrame } = setUp(10_000);
     const window = followScroll(source, code, scroller);

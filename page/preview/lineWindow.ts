@@ -11,7 +11,11 @@ export const MARGIN_LINES = 150;
  * grows to its full size a few lines per frame after that screen is shown.
  */
 export const FIRST_MARGIN_LINES = 8;
-/** Lines the margin below grows by in one frame. */
+/**
+ * Lines added below those built in one frame, whatever asks for them (the margin growing, or more of
+ * the file arriving): laying out each coloured line takes the page's thread a while, and a frame
+ * holds only so many before it is late.
+ */
 export const MARGIN_STEP_LINES = 30;
 /** Lines built before the scroller has been measured (no layout yet). */
 const UNMEASURED_LINES = 300;
@@ -52,7 +56,13 @@ export function nextBuild(
 
 /** The lines of one view, and how they go into its `code` element. */
 export interface LineSource {
+  /** The lines there are so far. */
   readonly count: number;
+  /**
+   * The lines the view will hold once all have arrived (at least count): the view is that tall from
+   * the start, so lines arriving below the ones built change nothing in the document.
+   */
+  readonly total?: number;
   /** Makes code hold the lines from start to end (half-open). */
   readonly fill: (code: HTMLElement, start: number, end: number) => void;
   /** Adds the lines from start to end after those code holds. */
@@ -72,7 +82,10 @@ export function scrollerOf(host: HTMLElement): HTMLElement {
 }
 
 export interface LineWindow {
-  /** Takes the lines of a source that has grown (the lines built so far stay as they are). */
+  /**
+   * Takes the lines of a source that has grown (the lines built so far stay as they are); the lines
+   * wanted from it are built in the next frame, once for all the sources taken until then.
+   */
   readonly grow: (source: LineSource) => void;
   readonly stop: () => void;
 }
@@ -80,7 +93,8 @@ export interface LineWindow {
 /**
  * Keeps the lines in view built in code, following the scroller. The first build has short margins
  * (see FIRST_MARGIN_LINES); from the frame after it is shown the margin below grows a step per
- * frame, and once the view is scrolled both margins are full.
+ * frame, and once the view is scrolled both margins are full. Lines are added below those built at
+ * most a step per frame (see MARGIN_STEP_LINES).
  */
 export function followScroll(initial: LineSource, code: HTMLElement, scroller: HTMLElement): LineWindow {
   let source = initial;
@@ -90,12 +104,16 @@ export function followScroll(initial: LineSource, code: HTMLElement, scroller: H
   let above = FIRST_MARGIN_LINES;
   let below = FIRST_MARGIN_LINES;
   let widening: number | undefined;
+  /** More lines are wanted below those built than one frame adds. */
+  let isShort = false;
   const widen = () => {
     widening = undefined;
-    below = Math.min(MARGIN_LINES, below + MARGIN_STEP_LINES);
+    if (!isShort) below = Math.min(MARGIN_LINES, below + MARGIN_STEP_LINES);
     build();
   };
   const build = () => {
+    // One build a frame: a build asked for by the margin's growth serves a frame asked for by new lines too.
+    if (frame !== undefined) cancelAnimationFrame(frame);
     frame = undefined;
     const codeTop = code.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
     const wanted = linesToBuild(
@@ -105,14 +123,19 @@ export function followScroll(initial: LineSource, code: HTMLElement, scroller: H
       below,
     );
     const step = nextBuild(built, wanted);
-    if (step.kind === "append") source.append(code, step.start, step.end);
+    isShort = step.kind === "append" && step.end - step.start > MARGIN_STEP_LINES;
+    if (step.kind === "append") {
+      step.end = Math.min(step.end, step.start + MARGIN_STEP_LINES);
+      source.append(code, step.start, step.end);
+      wanted.end = step.end;
+    }
     if (step.kind === "replace") source.fill(code, step.start, step.end);
     built = wanted;
     code.style.counterReset = `preview-line ${wanted.start}`;
     code.style.paddingTop = `${wanted.start * lineHeight}px`;
-    code.style.paddingBottom = `${(source.count - wanted.end) * lineHeight}px`;
+    code.style.paddingBottom = `${(Math.max(source.total ?? 0, source.count) - wanted.end) * lineHeight}px`;
     // The next step waits for a frame after this one, so that what was just built is shown first.
-    if (below < MARGIN_LINES && widening === undefined) {
+    if ((isShort || below < MARGIN_LINES) && widening === undefined) {
       widening = requestAnimationFrame(() => {
         widening = requestAnimationFrame(widen);
       });
@@ -140,7 +163,7 @@ export function followScroll(initial: LineSource, code: HTMLElement, scroller: H
   return {
     grow: (next) => {
       source = next;
-      build();
+      schedule();
     },
     stop: () => {
       if (frame !== undefined) cancelAnimationFrame(frame);

@@ -113,7 +113,12 @@ export function longestLineOf(text: string): number {
  * four, so that short files share one column width.
  */
 export function lineNumberColumns(text: string): number {
+  return Math.max(4, String(lineCountOf(text)).length);
+}
+
+/** The lines of a text with LF line breaks: one more than its line breaks. */
+export function lineCountOf(text: string): number {
   let lines = 1;
   for (let i = text.indexOf("\n"); i >= 0; i = text.indexOf("\n", i + 1)) lines += 1;
-  return Math.max(4, String(lines).length);
+  return lines;
 }
