@@ -1,6 +1,7 @@
 #include "gtk/bridge_handler.hpp"
 
 #include <string>
+#include <vector>
 
 #include "bridge/origin.hpp"
 #include "bridge/route.hpp"
@@ -14,18 +15,58 @@
 namespace tessarel::host::gtk {
 namespace {
 
+// The script contexts messages arrive in are the web view's: it keeps one for its messages while
+// they come, drops it after a quiet spell and makes a new one for the next message. A reply's answer
+// has to be made in the message's context, so a reply that waits for a command holds that context.
+// Tearing a context down once the web view has made a newer one crashes the script engine, and a
+// reply that outlasts the quiet spell would do just that by letting go of the last hold on it. So
+// every context gets a number (kept on its global object), and a reply lets go of an older context
+// only while something else still holds it; otherwise that context stays for the life of the
+// process (under 1 MB; it takes a command that outlasts the quiet spell while other messages come,
+// such as a long stay in the folder picker).
+constexpr const char* context_number_name = "tessarelScriptContext";
+
+unsigned number_of(Bridge& state, JSCContext* context) {
+    auto known = adopt(jsc_context_get_value(context, context_number_name));
+    if (known != nullptr && jsc_value_is_number(known.get())) {
+        return static_cast<unsigned>(jsc_value_to_double(known.get()));
+    }
+    const unsigned number = ++state.script_contexts_seen;
+    auto value = adopt(jsc_value_new_number(context, number));
+    jsc_context_set_value(context, context_number_name, value.get());
+    return number;
+}
+
+void let_go_of(const Bridge& state, JSCContext* context, unsigned number) {
+    const bool held_elsewhere = g_atomic_int_get(&G_OBJECT(context)->ref_count) > 1;
+    if (number == state.newest_script_context || held_elsewhere) {
+        g_object_unref(context);
+        return;
+    }
+    static std::vector<JSCContext*> outlived;
+    outlived.push_back(context);
+}
+
 // A reply kept open past the signal, with the script context its answer is made in.
 struct PendingReply {
-    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, unsigned page_generation)
-        : reply(webkit_script_message_reply_ref(reply)),
-          context(GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))),
-          page_generation(page_generation) {}
-    ~PendingReply() { webkit_script_message_reply_unref(reply); }
+    PendingReply(const Bridge& state, WebKitScriptMessageReply* reply, JSCContext* context,
+                 unsigned context_number)
+        : state(state),
+          reply(webkit_script_message_reply_ref(reply)),
+          context(JSC_CONTEXT(g_object_ref(context))),
+          context_number(context_number),
+          page_generation(state.page_generation) {}
+    ~PendingReply() {
+        webkit_script_message_reply_unref(reply);
+        let_go_of(state, context, context_number);
+    }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
+    const Bridge& state;
     WebKitScriptMessageReply* reply;
-    GObjectPtr<JSCContext> context;
+    JSCContext* context;
+    unsigned context_number;
     unsigned page_generation;  // of the page that asked
 };
 
@@ -125,6 +166,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                     gpointer data) {
     auto& state = *static_cast<Bridge*>(data);
     JSCContext* context = jsc_value_get_context(value);
+    const unsigned context_number = number_of(state, context);
+    state.newest_script_context = context_number;
     if (!from_app_page(state)) {
         answer(state, reply, context,
                std::unexpected(std::string("Only the Tessarel page may use the host bridge.")));
@@ -144,7 +187,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     } else if (const auto* window_call = std::get_if<bridge::WindowCall>(&*routed)) {
         answer(state, reply, context, run_window_operation(*state.main, window_call->operation));
     } else {
-        auto pending = std::make_shared<PendingReply>(reply, context, state.page_generation);
+        auto pending = std::make_shared<PendingReply>(state, reply, context, context_number);
         state.runner->run(
             std::move(std::get<bridge::CommandCall>(*routed).job),
             [&state, pending](CommandOutcome outcome) {
@@ -152,7 +195,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                     // The page that asked is gone: nobody will fetch this answer.
                     outcome = std::unexpected(std::string("The page that asked has closed."));
                 }
-                answer(state, pending->reply, pending->context.get(), std::move(outcome));
+                answer(state, pending->reply, pending->context, std::move(outcome));
                 // The job's working memory was freed on its worker; give it back.
                 release_free_memory_soon();
             },

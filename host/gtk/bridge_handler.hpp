@@ -17,6 +17,9 @@ struct Bridge {
     CommandContext commands;
     // Counts the documents the view has started to show; answers for an earlier one are let go.
     unsigned page_generation = 0;
+    // Numbers the script contexts messages arrive in: the number of the newest, and how many so far.
+    unsigned newest_script_context = 0;
+    unsigned script_contexts_seen = 0;
 };
 
 // Registers the handler on `content` and answers every message: a granted window operation at
