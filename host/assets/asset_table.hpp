@@ -1,5 +1,5 @@
 // The page asset store: a static table, made at build time by generate_store.mjs, of the page's
-// files Brotli-compressed and keyed by URL path. Lookups hash once, read one slot and compare one
+// files keyed by URL path, Brotli-compressed but for those that every start waits for. Lookups hash once, read one slot and compare one
 // key: no search, no allocation.
 #pragma once
 
@@ -13,8 +13,9 @@ namespace tessarel::host::assets {
 struct Asset {
     std::string_view path;  // empty in an unused slot
     const unsigned char* data = nullptr;
-    std::size_t size = 0;           // compressed bytes
-    std::size_t original_size = 0;  // bytes after decompression
+    std::size_t size = 0;           // stored bytes
+    std::size_t original_size = 0;  // the file's bytes
+    bool compressed = true;         // data is a Brotli stream; otherwise the file's own bytes
 };
 
 struct AssetTable {

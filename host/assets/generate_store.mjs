@@ -1,6 +1,8 @@
-// Writes the page asset store: a C++ source with every file of a folder Brotli-compressed, keyed
-// by its URL path ("/index.html", "/assets/index-1a2b.js") in a perfect hash table, so that a
-// lookup is one hash, one slot and one comparison.
+// Writes the page asset store: a C++ source with every file of a folder, keyed by its URL path
+// ("/index.html", "/assets/index-1a2b.js") in a perfect hash table, so that a lookup is one hash,
+// one slot and one comparison. The files are Brotli-compressed, except the entry document and the
+// files it names itself (its script, stylesheet and preloads): the window waits for those at every
+// start, so they are stored as they are and served without decoding or copying.
 //
 //   node generate_store.mjs FOLDER OUTPUT.cpp SYMBOL
 //
@@ -80,17 +82,28 @@ function cppBytes(bytes) {
   return lines.length > 0 ? lines.join("\n") : '    ""';
 }
 
+// The site-absolute paths that the entry document loads itself (src and href attributes).
+function namedByEntry(html) {
+  const paths = new Set();
+  for (const match of html.matchAll(/\b(?:src|href)\s*=\s*["']?(\/[^"'\s>?#]+)/gi)) paths.add(match[1]);
+  return paths;
+}
+
 const files = listFiles(folder).sort();
-const entries = files.map((path) => {
-  const key = "/" + relative(folder, path).split(sep).join("/");
-  if (/[\u0000-\u001f"\\]/.test(key)) throw new Error(`unsupported file name: ${key}`);
-  const bytes = readFileSync(path);
-  return { key, size: bytes.length, data: compress(bytes, key) };
-});
-if (!entries.some((entry) => entry.key === "/index.html")) {
+const keys = files.map((path) => "/" + relative(folder, path).split(sep).join("/"));
+const entryIndex = keys.indexOf("/index.html");
+if (entryIndex === -1) {
   console.error(`error: ${folder} has no index.html: the page build did not run or failed`);
   process.exit(1);
 }
+const startFiles = namedByEntry(readFileSync(files[entryIndex], "utf8")).add("/index.html");
+const entries = files.map((path, index) => {
+  const key = keys[index];
+  if (/[\u0000-\u001f"\\]/.test(key)) throw new Error(`unsupported file name: ${key}`);
+  const bytes = readFileSync(path);
+  const compressed = !startFiles.has(key);
+  return { key, size: bytes.length, data: compressed ? compress(bytes, key) : bytes, compressed };
+});
 
 const { seed, slots } = placeKeys(entries.map((entry) => entry.key));
 const source = [
@@ -105,7 +118,7 @@ const source = [
   ...slots.map((index) => {
     if (index === -1) return `    {},`;
     const entry = entries[index];
-    return `    {${cppString(entry.key)}, data_${index}, ${entry.data.length}, ${entry.size}},`;
+    return `    {${cppString(entry.key)}, data_${index}, ${entry.data.length}, ${entry.size}, ${entry.compressed}},`;
   }),
   `};`,
   ``,
@@ -117,6 +130,8 @@ const source = [
   ``,
 ].join("\n");
 writeFileSync(output, source);
-const compressed = entries.reduce((sum, entry) => sum + entry.data.length, 0);
+const stored = entries.reduce((sum, entry) => sum + entry.data.length, 0);
 const original = entries.reduce((sum, entry) => sum + entry.size, 0);
-console.log(`${symbol}: ${entries.length} files, ${original} bytes, ${compressed} compressed`);
+const raw = entries.filter((entry) => !entry.compressed);
+console.log(`${symbol}: ${entries.length} files, ${original} bytes, ${stored} stored ` +
+  `(${raw.length} as they are: ${raw.map((entry) => entry.key).join(" ")})`);

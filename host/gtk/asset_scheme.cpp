@@ -13,12 +13,17 @@ void answer_page_file(WebKitURISchemeRequest* request, std::string_view path) {
         fail_request(request, "The page is missing from this build.");
         return;
     }
+    const auto type = assets::content_type(asset->path);
+    if (const auto stored = assets::uncompressed_bytes(*asset)) {
+        finish_with_static_bytes(request, *stored, type);
+        return;
+    }
     auto bytes = assets::decompress(*asset);
     if (!bytes) {
         fail_request(request, bytes.error());
         return;
     }
-    finish_with_bytes(request, std::move(*bytes), assets::content_type(asset->path));
+    finish_with_bytes(request, std::move(*bytes), type);
 }
 
 }  // namespace tessarel::host::gtk

@@ -13,12 +13,9 @@ GBytes* bytes_of(std::string&& text) {
         owned);
 }
 
-}  // namespace
-
-void finish_with_bytes(WebKitURISchemeRequest* request, std::string&& bytes,
-                       std::string_view content_type, std::string_view allow_origin) {
-    const auto length = static_cast<gint64>(bytes.size());
-    g_autoptr(GBytes) body = bytes_of(std::move(bytes));
+void finish_with_body(WebKitURISchemeRequest* request, GBytes* body, std::string_view content_type,
+                      std::string_view allow_origin) {
+    const auto length = static_cast<gint64>(g_bytes_get_size(body));
     auto stream = adopt(g_memory_input_stream_new_from_bytes(body));
     auto response = adopt(webkit_uri_scheme_response_new(stream.get(), length));
     const std::string type(content_type);
@@ -37,6 +34,20 @@ void finish_with_bytes(WebKitURISchemeRequest* request, std::string&& bytes,
     }
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+void finish_with_bytes(WebKitURISchemeRequest* request, std::string&& bytes,
+                       std::string_view content_type, std::string_view allow_origin) {
+    g_autoptr(GBytes) body = bytes_of(std::move(bytes));
+    finish_with_body(request, body, content_type, allow_origin);
+}
+
+void finish_with_static_bytes(WebKitURISchemeRequest* request, std::span<const unsigned char> bytes,
+                              std::string_view content_type) {
+    g_autoptr(GBytes) body = g_bytes_new_static(bytes.data(), bytes.size());
+    finish_with_body(request, body, content_type, {});
 }
 
 void fail_request(WebKitURISchemeRequest* request, const std::string& message) {

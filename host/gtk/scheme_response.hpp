@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace tessarel::host::gtk {
 // policy.
 void finish_with_bytes(WebKitURISchemeRequest* request, std::string&& bytes,
                        std::string_view content_type, std::string_view allow_origin = {});
+
+// The same for bytes that live as long as the program (the asset store's), handed over uncopied.
+void finish_with_static_bytes(WebKitURISchemeRequest* request, std::span<const unsigned char> bytes,
+                              std::string_view content_type);
 
 // Fails the request with `message`.
 void fail_request(WebKitURISchemeRequest* request, const std::string& message);

@@ -23,7 +23,7 @@ std::string read_file(const std::filesystem::path& path) {
     return bytes.str();
 }
 
-TEST(AssetTable, StoresEveryFileUnderItsUrlPathCompressed) {
+TEST(AssetTable, StoresEveryFileUnderItsUrlPath) {
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture_dir)) {
         if (!entry.is_regular_file()) continue;
@@ -36,6 +36,27 @@ TEST(AssetTable, StoresEveryFileUnderItsUrlPathCompressed) {
         EXPECT_EQ(decompress(*asset), read_file(entry.path())) << key;
     }
     EXPECT_EQ(files, 7);
+}
+
+TEST(AssetTable, HoldsTheEntryDocumentAndTheFilesItNamesUncompressed) {
+    for (const std::string_view key :
+         {"/index.html", "/assets/app-1a2b3c.js", "/assets/style-4d5e6f.css"}) {
+        const auto* asset = find_asset(fixture_assets, key);
+        ASSERT_NE(asset, nullptr) << key;
+        EXPECT_FALSE(asset->compressed) << key;
+        const auto bytes = uncompressed_bytes(*asset);
+        ASSERT_TRUE(bytes.has_value()) << key;
+        EXPECT_EQ(bytes->data(), asset->data) << key;  // the store's own bytes, not a copy
+        const std::string text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        EXPECT_EQ(text, read_file(fixture_dir / key.substr(1))) << key;
+    }
+    // Not named by the entry document (the about page only through another origin's address).
+    for (const std::string_view key : {"/about.html", "/assets/logo.svg", "/docs/index.html"}) {
+        const auto* asset = find_asset(fixture_assets, key);
+        ASSERT_NE(asset, nullptr) << key;
+        EXPECT_TRUE(asset->compressed) << key;
+        EXPECT_FALSE(uncompressed_bytes(*asset).has_value()) << key;
+    }
 }
 
 TEST(AssetTable, FindsOnlyExactKeys) {
@@ -88,11 +109,15 @@ TEST(Decompress, ReportsDataThatIsNotTheBrotliStreamItClaims) {
     ASSERT_FALSE(damaged.has_value());
     EXPECT_EQ(damaged.error(), "The page file /assets/app.js is damaged.");
 
-    const auto* index = find_asset(fixture_assets, "/index.html");
-    ASSERT_NE(index, nullptr);
-    auto wrong_size = *index;
-    wrong_size.original_size -= 1;
-    EXPECT_FALSE(decompress(wrong_size).has_value());
+    // A size that disagrees with the data, whether the entry is compressed or not.
+    for (const std::string_view key : {"/index.html", "/about.html"}) {
+        const auto* asset = find_asset(fixture_assets, key);
+        ASSERT_NE(asset, nullptr) << key;
+        auto wrong_size = *asset;
+        wrong_size.original_size -= 1;
+        EXPECT_FALSE(decompress(wrong_size).has_value()) << key;
+        EXPECT_FALSE(uncompressed_bytes(wrong_size).has_value()) << key;
+    }
 }
 
 }  // namespace

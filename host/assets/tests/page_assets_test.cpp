@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "assets/decompress.hpp"
 
 namespace tessarel::host::assets {
@@ -31,11 +33,21 @@ TEST(PageAssets, EntryDocumentMountsTheWorkspaceFromAssets) {
     const auto stylesheet = html.find(R"(rel="stylesheet" crossorigin href="/assets/)");
     ASSERT_NE(stylesheet, std::string::npos) << html;
 
-    // The referenced script and stylesheet are entries themselves.
+    // The referenced script and stylesheet are entries themselves, held uncompressed like the
+    // document (every start waits for them); all other files are compressed.
+    EXPECT_FALSE(entry->compressed);
+    std::set<std::string_view> uncompressed = {"/index.html"};
     for (const std::string_view attribute : {R"(src=")", R"(href=")"}) {
         const auto start = html.find(attribute) + attribute.size();
         const auto path = html.substr(start, html.find('"', start) - start);
-        EXPECT_NE(find_asset(page_assets, path), nullptr) << path;
+        const auto* named = find_asset(page_assets, path);
+        ASSERT_NE(named, nullptr) << path;
+        EXPECT_FALSE(named->compressed) << path;
+        uncompressed.insert(named->path);
+    }
+    for (const auto& slot : page_assets.slots) {
+        if (slot.data == nullptr) continue;
+        EXPECT_EQ(slot.compressed, !uncompressed.contains(slot.path)) << slot.path;
     }
 }
 
