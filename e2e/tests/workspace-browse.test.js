@@ -107,6 +107,10 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       page = await pageShows(app, "src expanded", (s) => s.rows.includes("src/app.ts"));
       assert.deepEqual(page.rows, [".github", "docs", "src", "src/util", "src/app.ts", `src/it's "quoted".ts`, ".env", "README.md", "with `tick` and space.txt"]);
       assert.deepEqual(page.selection, []);
+      // The logo marks come in a module of their own, after the page has loaded: a TypeScript
+      // file's row draws its mark's path.
+      const markPath = `return document.querySelector('.tree-node-main[title="src/app.ts"] .brand-mark path')?.getAttribute("d") ?? null`;
+      await poll("the TypeScript mark in the row of src/app.ts", async () => /^M[\d.]/.test((await app.script(markPath)) ?? ""), { timeout: 30_000 });
       await click(app, row("src"));
       await pageShows(app, "src collapsed", (s) => !s.rows.includes("src/app.ts"));
 

@@ -1,4 +1,4 @@
-import { render } from "@testing-library/react";
+import { render, waitFor } from "@testing-library/react";
 import { siDocker, siGit, siReact } from "simple-icons";
 import { describe, expect, it } from "vitest";
 import { NodeIcon } from "./NodeIcon";
@@ -27,13 +27,14 @@ describe("NodeIcon", () => {
     ["Dockerfile", "file-kind-docker", siDocker.path],
     ["foo.ignore", "file-kind-git", siGit.path],
     ["Button.tsx", "file-kind-tsx", siReact.path],
-  ])("fills the brand mark of %s from the logo's path data in the text colour", (name, kindClass, path) => {
+  ])("fills the brand mark of %s from the logo's path data in the text colour", async (name, kindClass, path) => {
     const icon = iconOf(render(<NodeIcon name={name} relativePath={`src/${name}`} isDirectory={false} />));
     expect(icon.className).toBe(`node-icon file-icon ${kindClass}`);
+    // The mark's box from the start; its path data once the marks have arrived.
     expect(svgOf(icon)).toHaveAttribute("viewBox", "0 0 24 24");
     expect(svgOf(icon)).toHaveAttribute("fill", "currentColor");
     expect(svgOf(icon)).toHaveAttribute("width", "15");
-    expect(icon.querySelector("path")).toHaveAttribute("d", path);
+    await waitFor(() => expect(icon.querySelector("path")).toHaveAttribute("d", path));
   });
 
   it("draws the Git wordmark for .gitignore, unlike the diamond of other ignore files", () => {

@@ -1,76 +1,13 @@
 // The drawings of the file kind icons: brand marks filled from their logo's path data and
-// outline icons, all on a 24 by 24 grid in the current text colour.
-import type { ReactElement } from "react";
+// outline icons, all on a 24 by 24 grid in the current text colour. Until the marks' path data
+// has arrived, a mark is an empty square of its size.
+import type { ReactNode } from "react";
 import { File, FileCog, FileText, ScrollText, Settings, Terminal, type LucideIcon } from "lucide-react";
-import {
-  siAngular,
-  siC,
-  siCplusplus,
-  siCss,
-  siDocker,
-  siDotnet,
-  siGit,
-  siGnubash,
-  siGo,
-  siHtml5,
-  siJavascript,
-  siJson,
-  siKotlin,
-  siMarkdown,
-  siMdx,
-  siNodedotjs,
-  siPhp,
-  siPython,
-  siReact,
-  siRuby,
-  siRust,
-  siSqlite,
-  siSvelte,
-  siSvg,
-  siSwift,
-  siToml,
-  siTypescript,
-  siVite,
-  siVuedotjs,
-  siXml,
-  siYaml,
-} from "simple-icons";
+import { lateModule, useLateModule } from "../shared/lateModule";
 import type { FileIconName, MarkIconName, OutlineIconName } from "./fileKinds";
 
-/** Path data of the logo marks; the Git wordmark is drawn as text, having no published path. */
-const MARK_PATHS: Record<Exclude<MarkIconName, "git-wordmark">, string> = {
-  docker: siDocker.path,
-  nodejs: siNodedotjs.path,
-  vite: siVite.path,
-  bash: siGnubash.path,
-  git: siGit.path,
-  typescript: siTypescript.path,
-  react: siReact.path,
-  javascript: siJavascript.path,
-  css: siCss.path,
-  python: siPython.path,
-  rust: siRust.path,
-  go: siGo.path,
-  ruby: siRuby.path,
-  php: siPhp.path,
-  swift: siSwift.path,
-  kotlin: siKotlin.path,
-  c: siC.path,
-  cpp: siCplusplus.path,
-  dotnet: siDotnet.path,
-  json: siJson.path,
-  yaml: siYaml.path,
-  toml: siToml.path,
-  markdown: siMarkdown.path,
-  mdx: siMdx.path,
-  sqlite: siSqlite.path,
-  html5: siHtml5.path,
-  xml: siXml.path,
-  vue: siVuedotjs.path,
-  svelte: siSvelte.path,
-  angular: siAngular.path,
-  svg: siSvg.path,
-};
+/** The marks' path data, fetched apart from the page's first script. */
+export const brandMarks = lateModule(() => import("./brandMarks"));
 
 const OUTLINE_ICONS: Record<OutlineIconName, LucideIcon> = {
   scroll: ScrollText,
@@ -81,7 +18,7 @@ const OUTLINE_ICONS: Record<OutlineIconName, LucideIcon> = {
   file: File,
 };
 
-function Mark({ size, children }: { size: number; children: ReactElement }) {
+function Mark({ size, children }: { size: number; children?: ReactNode }) {
   return (
     <svg
       viewBox="0 0 24 24"
@@ -112,9 +49,10 @@ export function FileIcon({ icon, size }: { icon: FileIconName; size: number }) {
     const Outline = OUTLINE_ICONS[icon as OutlineIconName];
     return <Outline size={size} strokeWidth={2} aria-hidden="true" focusable="false" />;
   }
-  return (
-    <Mark size={size}>
-      <path d={MARK_PATHS[icon as Exclude<MarkIconName, "git-wordmark">]} />
-    </Mark>
-  );
+  return <BrandMark icon={icon as Exclude<MarkIconName, "git-wordmark">} size={size} />;
+}
+
+function BrandMark({ icon, size }: { icon: Exclude<MarkIconName, "git-wordmark">; size: number }) {
+  const marks = useLateModule(brandMarks);
+  return <Mark size={size}>{marks !== null && <path d={marks.MARK_PATHS[icon]} />}</Mark>;
 }
