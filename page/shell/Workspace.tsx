@@ -12,8 +12,7 @@ import { SettingsDialog } from "../settings/SettingsDialog";
 import { TitleBar } from "./TitleBar";
 import { FIRST_LEVELS, useWorkspace } from "./useWorkspace";
 import { useWorkspaceShortcuts } from "./useWorkspaceShortcuts";
-import { browserScheduler } from "./prepareSearchWhenIdle";
-import { warmPreviewWhenIdle } from "./warmPreviewWhenIdle";
+import { warmPreviewAfterNextFrame } from "./warmPreviewWhenIdle";
 import {
   canAddScope,
   canRefresh,
@@ -35,8 +34,9 @@ export function Workspace() {
   // that may have been replaced since.
   const { projectRoot } = state;
   useWorkspaceShortcuts(actions, state);
-  // With a project open, files are likely to be previewed: the preview gets ready in idle time.
-  useEffect(() => (isProjectOpen ? warmPreviewWhenIdle(browserScheduler()) : undefined), [isProjectOpen]);
+  // The preview gets ready once the workspace is drawn, so that the first file shown, however soon, need not wait
+  // for the highlighter's worker to start.
+  useEffect(() => warmPreviewAfterNextFrame(window), []);
   // Before the first project opens (the folder picker may be open), the tree gets ready for its
   // first rows once the workspace is drawn.
   const treePanel = useRef<HTMLElement | null>(null);

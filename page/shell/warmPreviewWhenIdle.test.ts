@@ -1,27 +1,23 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { IdleScheduler } from "./prepareSearchWhenIdle";
+import type { FrameScheduler } from "../tree/warmTree";
 
-/** A scheduler whose idle callbacks run when the test says so. */
-function idleScheduler() {
-  const waiting = new Map<number, () => void>();
+/** A scheduler whose frames and timers run when the test says so. */
+function manualScheduler() {
+  const frames = new Map<number, () => void>();
+  const timers = new Map<number, () => void>();
   let next = 0;
-  const scheduler: IdleScheduler = {
-    requestIdleCallback: (callback) => {
-      next += 1;
-      waiting.set(next, () => callback({ didTimeout: false, timeRemaining: () => 10 }));
-      return next;
-    },
-    cancelIdleCallback: (handle) => waiting.delete(handle),
-    setTimeout: () => 0,
-    clearTimeout: () => {},
-    now: () => 0,
+  const scheduler: FrameScheduler = {
+    requestAnimationFrame: (callback) => (frames.set(++next, callback), next),
+    cancelAnimationFrame: (handle) => void frames.delete(handle),
+    setTimeout: (callback) => (timers.set(++next, callback), next),
+    clearTimeout: (handle) => void timers.delete(handle),
   };
-  const idle = () => {
+  const runAll = (waiting: Map<number, () => void>) => () => {
     const callbacks = [...waiting.values()];
     waiting.clear();
     for (const callback of callbacks) callback();
   };
-  return { scheduler, idle };
+  return { scheduler, frame: runAll(frames), tasks: runAll(timers) };
 }
 
 async function fresh() {
@@ -29,7 +25,7 @@ async function fresh() {
   return import("./warmPreviewWhenIdle");
 }
 
-describe("warmPreviewWhenIdle", () => {
+describe("warmPreviewAfterNextFrame", () => {
   let warm = vi.fn();
   beforeEach(() => {
     warm = vi.fn();
@@ -39,33 +35,43 @@ describe("warmPreviewWhenIdle", () => {
 
   it("does nothing where no worker can run", async () => {
     vi.stubGlobal("Worker", undefined);
-    const { warmPreviewWhenIdle } = await fresh();
-    const { scheduler, idle } = idleScheduler();
-    warmPreviewWhenIdle(scheduler, warm);
-    idle();
+    const { warmPreviewAfterNextFrame } = await fresh();
+    const { scheduler, frame, tasks } = manualScheduler();
+    warmPreviewAfterNextFrame(scheduler, warm);
+    frame();
+    tasks();
     expect(warm).not.toHaveBeenCalled();
   });
 
-  it("warms the preview once, in an idle period, however often a project opens", async () => {
-    const { warmPreviewWhenIdle } = await fresh();
-    const { scheduler, idle } = idleScheduler();
-    warmPreviewWhenIdle(scheduler, warm);
-    warmPreviewWhenIdle(scheduler, warm);
+  it("warms the preview once, in the task after the next frame, however often it is asked", async () => {
+    const { warmPreviewAfterNextFrame } = await fresh();
+    const { scheduler, frame, tasks } = manualScheduler();
+    warmPreviewAfterNextFrame(scheduler, warm);
+    warmPreviewAfterNextFrame(scheduler, warm);
+    frame();
     expect(warm).not.toHaveBeenCalled();
-    idle();
-    warmPreviewWhenIdle(scheduler, warm);
-    idle();
+    tasks();
+    warmPreviewAfterNextFrame(scheduler, warm);
+    frame();
+    tasks();
     expect(warm).toHaveBeenCalledTimes(1);
   });
 
-  it("does nothing once cancelled before the idle period, and a later request still warms", async () => {
-    const { warmPreviewWhenIdle } = await fresh();
-    const { scheduler, idle } = idleScheduler();
-    warmPreviewWhenIdle(scheduler, warm)();
-    idle();
+  it.each([
+    ["before the frame", false],
+    ["after the frame, before its task", true],
+  ])("does nothing once cancelled %s, and a later request still warms", async (_, frameFirst) => {
+    const { warmPreviewAfterNextFrame } = await fresh();
+    const { scheduler, frame, tasks } = manualScheduler();
+    const cancel = warmPreviewAfterNextFrame(scheduler, warm);
+    if (frameFirst) frame();
+    cancel();
+    frame();
+    tasks();
     expect(warm).not.toHaveBeenCalled();
-    warmPreviewWhenIdle(scheduler, warm);
-    idle();
+    warmPreviewAfterNextFrame(scheduler, warm);
+    frame();
+    tasks();
     expect(warm).toHaveBeenCalledTimes(1);
   });
 });

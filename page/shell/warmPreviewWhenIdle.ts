@@ -1,11 +1,8 @@
-// The preview's first showing, made ready while the page is idle once a project is open: the drawer's chunk is
+// The preview's first showing, made ready once the workspace is first drawn: the drawer's chunk is
 // fetched, and the highlighter's worker starts and makes its highlighter and theme. Without this the first file
 // previewed waits for all of that after its text has arrived. Done once in the page's life; the language's grammar
 // is loaded when a file in it is asked for.
-import type { IdleScheduler } from "./prepareSearchWhenIdle";
-
-/** Longest wait for an idle period: a page that is never idle still gets the preview ready. */
-const IDLE_TIMEOUT_MS = 2000;
+import type { FrameScheduler } from "../tree/warmTree";
 
 let isWarm = false;
 
@@ -27,20 +24,25 @@ export function prepareHighlightFor(relativePath: string): void {
   );
 }
 
-/** Schedules the warm-up for the next idle period, unless done already; the answer cancels it if still to come. */
-export function warmPreviewWhenIdle(scheduler: IdleScheduler, warm: () => void = warmPreview): () => void {
+/**
+ * Schedules the warm-up for the task after the next frame has been drawn, unless done already. It is asked for
+ * once the workspace is first drawn, before any project is open: a file double-clicked as soon as its row shows
+ * then finds the worker started and the highlighter made, instead of waiting for them. The worker does that work
+ * on its own thread; the page's thread only fetches the drawer's chunk. The answer cancels it if still to come.
+ */
+export function warmPreviewAfterNextFrame(scheduler: FrameScheduler, warm: () => void = warmPreview): () => void {
   // Without workers the highlighter runs on the page's thread, where nothing is done ahead.
   if (isWarm || typeof Worker === "undefined") return () => {};
-  const run = () => {
-    if (isWarm) return;
-    isWarm = true;
-    warm();
+  let timer: number | undefined;
+  const frame = scheduler.requestAnimationFrame(() => {
+    timer = scheduler.setTimeout(() => {
+      if (isWarm) return;
+      isWarm = true;
+      warm();
+    }, 0);
+  });
+  return () => {
+    scheduler.cancelAnimationFrame(frame);
+    if (timer !== undefined) scheduler.clearTimeout(timer);
   };
-  const { requestIdleCallback, cancelIdleCallback } = scheduler;
-  if (requestIdleCallback && cancelIdleCallback) {
-    const handle = requestIdleCallback(run, { timeout: IDLE_TIMEOUT_MS });
-    return () => cancelIdleCallback(handle);
-  }
-  const handle = scheduler.setTimeout(run, IDLE_TIMEOUT_MS);
-  return () => scheduler.clearTimeout(handle);
 }
