@@ -162,3 +162,38 @@ test("the page can ask for the tree in the compact form, follow a scan and stop 
     assert.equal(again.ok?.length, 2, "a cancel stops one scan only");
   });
 });
+
+test("a scan cancelled while it runs answers its read once, and the next read is whole", async (t) => {
+  // Enough folders that the walk is usually still going when the cancel arrives.
+  const spec = {};
+  for (let i = 0; i < 25; i++) {
+    const sub = {};
+    for (let j = 0; j < 25; j++) sub[`d${j}`] = { "a.txt": "", "b.txt": "" };
+    spec[`top${i}`] = sub;
+  }
+  const root = await makeProject(spec);
+  t.after(() => removeTemp(root));
+  await withApp(t, async (app) => {
+    // Both messages go out in one task. A reply let go unanswered would resolve with undefined.
+    const replies = await app.asyncScript(
+      `const [rootPath, done] = arguments;
+       const bridge = window.webkit.messageHandlers.tessarel;
+       const seen = [];
+       const note = (name) => [(value) => seen.push([name, "ok", Array.isArray(value) ? value.length : value]),
+                               (error) => seen.push([name, "error", error.message])];
+       const read = bridge.postMessage({ command: "read_project_tree", args: { rootPath, scanId: "busy" } });
+       const cancel = bridge.postMessage({ command: "cancel_scan", args: { scanId: "busy" } });
+       Promise.allSettled([read.then(...note("read")), cancel.then(...note("cancel"))])
+         .then(() => done(seen));`,
+      root,
+    );
+    const read = replies.filter(([name]) => name === "read");
+    assert.ok(
+      (read[0][1] === "error" && read[0][2] === "The scan was cancelled.") || (read[0][1] === "ok" && read[0][2] === 25),
+      `the read answers the cancel message, or its whole tree if it ended first: ${JSON.stringify(read[0])}`,
+    );
+    assert.deepEqual(replies.filter(([name]) => name === "cancel"), [["cancel", "ok", null]]);
+    const again = await app.invoke("read_project_tree", { rootPath: root, scanId: "next" });
+    assert.equal(again.ok?.length, 25);
+  });
+});

@@ -11,6 +11,7 @@
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/memory_release.hpp"
 #include "gtk/window_operations.hpp"
+#include "project/scan_control.hpp"
 
 namespace tessarel::host::gtk {
 namespace {
@@ -47,6 +48,8 @@ void let_go_of(const Bridge& state, JSCContext* context, unsigned number) {
     outlived.push_back(context);
 }
 
+}  // namespace
+
 // A reply kept open past the signal, with the script context its answer is made in.
 struct PendingReply {
     PendingReply(const Bridge& state, WebKitScriptMessageReply* reply, JSCContext* context,
@@ -68,7 +71,10 @@ struct PendingReply {
     JSCContext* context;
     unsigned context_number;
     unsigned page_generation;  // of the page that asked
+    bool answered = false;     // answered before the command ended (a cancelled scan)
 };
+
+namespace {
 
 // How long a large answer waits for the page to fetch it.
 constexpr guint answer_lifetime_seconds = 60;
@@ -154,6 +160,22 @@ bool small_enough(JSCContext* context, JSCValue* message) {
     return fits != nullptr && jsc_value_is_boolean(fits.get()) && jsc_value_to_boolean(fits.get());
 }
 
+// The scan a message names with its "scanId" (read_project_tree, cancel_scan); empty when none.
+std::string scan_id_of(const bridge::BridgeMessage& message) {
+    const auto id = message.args.find("scanId");
+    return id != message.args.end() && id->is_string() ? id->get<std::string>() : std::string();
+}
+
+// A cancel answers the cancelled scan's reply at once, on this thread, with the message the walk
+// itself fails with once it stops; the walk's own answer is dropped when it comes.
+void answer_cancelled_scan(Bridge& state, const std::string& scan_id) {
+    const auto pending = state.scans.take(scan_id);
+    if (pending == nullptr || pending->answered) return;
+    pending->answered = true;
+    answer(state, pending->reply, pending->context,
+           std::unexpected(std::string(project::scan_cancelled_message)));
+}
+
 bool from_app_page(const Bridge& state) {
     if (state.main->view == nullptr) return false;  // the window has closed
     const char* uri = webkit_web_view_get_uri(state.main->view);
@@ -188,9 +210,18 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         answer(state, reply, context, run_window_operation(*state.main, window_call->operation));
     } else {
         auto pending = std::make_shared<PendingReply>(state, reply, context, context_number);
+        auto scan_id = scan_id_of(*message);
+        if (message->command == "read_project_tree") state.scans.hold(scan_id, pending);
+        // The walk is asked to stop by the command itself, on the pool.
+        if (message->command == "cancel_scan") answer_cancelled_scan(state, scan_id);
         state.runner->run(
             std::move(std::get<bridge::CommandCall>(*routed).job),
-            [&state, pending](CommandOutcome outcome) {
+            [&state, pending, scan_id = std::move(scan_id)](CommandOutcome outcome) {
+                state.scans.release(scan_id, pending.get());
+                if (pending->answered) {
+                    release_free_memory_soon();
+                    return;
+                }
                 if (pending->page_generation != state.page_generation) {
                     // The page that asked is gone: nobody will fetch this answer.
                     outcome = std::unexpected(std::string("The page that asked has closed."));
@@ -209,6 +240,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto& state = *static_cast<Bridge*>(data);
     ++state.page_generation;
     state.answers->clear();
+    state.scans.clear();
     release_free_memory_soon();
 }
 

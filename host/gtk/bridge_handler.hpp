@@ -4,11 +4,14 @@
 #include <webkit2/webkit2.h>
 
 #include "bridge/answer_store.hpp"
+#include "bridge/scan_replies.hpp"
 #include "commands/command_table.hpp"
 #include "gtk/command_runner.hpp"
 #include "gtk/main_window.hpp"
 
 namespace tessarel::host::gtk {
+
+struct PendingReply;
 
 struct Bridge {
     MainWindow* main;
@@ -20,6 +23,8 @@ struct Bridge {
     // Numbers the script contexts messages arrive in: the number of the newest, and how many so far.
     unsigned newest_script_context = 0;
     unsigned script_contexts_seen = 0;
+    // Replies waiting for a named scan: a cancel answers its scan's at once.
+    bridge::ScanReplies<PendingReply> scans{};
 };
 
 // Registers the handler on `content` and answers every message: a granted window operation at

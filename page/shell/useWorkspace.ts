@@ -220,8 +220,9 @@ function createActions(
     if (scan === null) return true;
     // Edits made in the first levels of the project being opened go with it.
     if (scan.prior !== undefined && !mayDiscardEdits()) return false;
-    dispatch({ type: "scanCancelled" });
+    // The host hears first: bringing the previous project back is the page's longer part.
     cancelScan(scan.id).catch((failure: unknown) => console.error("Could not cancel the scan:", failure));
+    dispatch({ type: "scanCancelled" });
     return true;
   };
 
