@@ -16,7 +16,7 @@ export const FIRST_MARGIN_LINES = 8;
  * the file arriving): laying out each coloured line takes the page's thread a while, and a frame
  * holds only so many before it is late.
  */
-export const MARGIN_STEP_LINES = 30;
+export const MARGIN_STEP_LINES = 15;
 /** Lines built before the scroller has been measured (no layout yet). */
 const UNMEASURED_LINES = 300;
 /** The height of a line before one has been measured: 12 px type at line height 1.36. */
