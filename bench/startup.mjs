@@ -10,6 +10,9 @@ import { treePss } from "./pss.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const executable = process.env.TESSAREL_BIN;
+// Another build to compare with (bench/startup's third argument): started in every round right
+// after this one, so that both see the same load.
+const baseline = process.env.TESSAREL_BASELINE_BIN || null;
 
 // The page's load event in wall-clock milliseconds, answered after the next two frames so that
 // the memory is read once the loaded page has painted; with it the moments between navigation
@@ -64,10 +67,10 @@ const isLight = ({ red, green, blue }) => (0.2126 * red + 0.7152 * green + 0.072
 // The sampler asks the X server for a pixel as fast as it answers: the two keep about a core
 // busy, which on this 2-core machine slowed the start by about half. So the timed runs go
 // without it (like the floor's), and the colours come from runs of their own.
-async function measureOnce({ sampleFrames }) {
+async function measureOnce({ sampleFrames, binary = executable }) {
   const dataDir = await makeTemp("bench");
   const frames = sampleFrames ? watchFirstFrames() : null;
-  const app = await spawnApp({ dataDir });
+  const app = await spawnApp({ dataDir, binary });
   try {
     const timing = await app.asyncScript(LOAD_EVENT);
     const shown = await app.asyncScript(WORKSPACE_SHOWN);
@@ -164,8 +167,15 @@ async function measureFloorUnderDriverOnce() {
   }
 }
 
+const phasesOf = (result) => Object.entries(result.phases).map(([name, ms]) => `${name} ${ms.toFixed(0)}`).join(", ");
+function measureBaseline(run, result) {
+  baselineResults.push(result);
+  console.log(`run ${run}, baseline: start to navigation ${result.startToNavigation.toFixed(0)} ms, to load ${result.startToLoad.toFixed(0)} ms (after navigation: ${phasesOf(result)})`);
+}
+
 // The application's runs and the floor's alternate, so that all see the same load.
 const results = [];
+const baselineResults = [];
 const floors = [];
 const drivenFloors = [];
 for (let run = 1; run <= runs; run++) {
@@ -173,12 +183,15 @@ for (let run = 1; run <= runs; run++) {
     floors.push(await measureFloorOnce());
     drivenFloors.push(await measureFloorUnderDriverOnce());
   }
+  // With a baseline the two take turns at going first.
+  const baselineFirst = baseline !== null && run % 2 === 0;
+  if (baselineFirst) measureBaseline(run, await measureOnce({ sampleFrames: false, binary: baseline }));
   const result = await measureOnce({ sampleFrames: false });
   results.push(result);
   const total = sum(Object.values(result.pss));
   const parts = Object.entries(result.pss).map(([name, kib]) => `${name} ${mb(kib)}`).join(", ");
-  const phases = Object.entries(result.phases).map(([name, ms]) => `${name} ${ms.toFixed(0)}`).join(", ");
-  console.log(`run ${run}: start to navigation ${result.startToNavigation.toFixed(0)} ms, to load ${result.startToLoad.toFixed(0)} ms (after navigation: ${phases}), PSS ${mb(total)} MB (${parts})`);
+  console.log(`run ${run}: start to navigation ${result.startToNavigation.toFixed(0)} ms, to load ${result.startToLoad.toFixed(0)} ms (after navigation: ${phasesOf(result)}), PSS ${mb(total)} MB (${parts})`);
+  if (baseline !== null && !baselineFirst) measureBaseline(run, await measureOnce({ sampleFrames: false, binary: baseline }));
 }
 if (floors.length > 0) {
   console.log(`platform floor (bench/webview_floor.c), start to load finished: ${floors.map((f) => f.toFixed(0)).join(", ")} ms`);
@@ -224,4 +237,21 @@ if (frameRuns.length > 0) {
 console.log(`| executable size | ${(size.executable / 1024).toFixed(0)} KB |`);
 if (size.pageFiles) {
   console.log(`| page build: ${size.pageFiles} files, raw / Brotli | ${(size.pageRaw / 1024).toFixed(0)} KB / ${(size.pageBrotli / 1024).toFixed(0)} KB |`);
+}
+
+if (baseline) {
+  const column = (list, pick) => `${median(list.map(pick)).toFixed(0)} ms`;
+  const rows = [
+    ["process start to navigation start", (r) => r.startToNavigation],
+    ["process start to page load event", (r) => r.startToLoad],
+    ["process start to the workspace first shown", (r) => r.startToShown],
+    ...Object.keys(results[0].phases).map((name) => [`navigation start to ${name}`, (r) => r.phases[name]]),
+  ];
+  console.log(`\n| measure (medians of ${runs} rounds, the two alternated) | ${executable} | baseline ${baseline} |\n|---|---|---|`);
+  for (const [name, pick] of rows) console.log(`| ${name} | ${column(results, pick)} | ${column(baselineResults, pick)} |`);
+  if (drivenFloors.length > 0) {
+    const alike = median(drivenFloors.map((f) => f.startToLoad));
+    const ratio = (list) => `${(median(list.map((r) => r.startToLoad)) / alike).toFixed(2)}x`;
+    console.log(`| process start to page load event / floor started and timed alike | ${ratio(results)} | ${ratio(baselineResults)} |`);
+  }
 }
