@@ -44,10 +44,16 @@ export function windowGone(pid, windowId, what, timeout = 30_000) {
   return poll(what, async () => !(await visibleWindows(pid)).includes(windowId), { timeout });
 }
 
-/** Raises and focuses `windowId`, and waits until it has the focus. */
+/**
+ * Raises and focuses `windowId`, and waits until it has the focus. A window just mapped may not be
+ * managed by the window manager yet (it has no desktop yet, and a request to activate it then goes
+ * unanswered), so the request is made again until the focus is there.
+ */
 export async function focus(windowId) {
-  await run("xdotool", ["windowactivate", "--sync", windowId]);
-  await poll(`focus on window ${windowId}`, async () => (await run("xdotool", ["getwindowfocus"])).trim() === windowId);
+  await poll(`focus on window ${windowId}`, async () => {
+    await run("xdotool", ["windowactivate", windowId]).catch(() => {});
+    return (await run("xdotool", ["getwindowfocus"])).trim() === windowId;
+  }, { timeout: 60_000, interval: 200 });
 }
 
 /** Presses keys (xdotool names, for example "ctrl+l", "Return") on the focused window. */

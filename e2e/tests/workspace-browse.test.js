@@ -8,7 +8,7 @@ import { Key } from "selenium-webdriver";
 import { exited, removeTemp, spawnApp, withApp } from "../lib/app.js";
 import { makeProject } from "../lib/fixture.js";
 import { poll, run, within } from "../lib/wait.js";
-import { keys, windowGeometry, windowState } from "../lib/x11.js";
+import { focus, keys, windowGeometry, windowState } from "../lib/x11.js";
 import {
   buttonText,
   choose,
@@ -515,6 +515,6 @@ async function otherWindowFocused(app) {
     const out = await run("xdotool", ["search", "--onlyvisible", "--classname", "xmessage"]).catch(() => "");
     return out.split(/\s+/).find(Boolean);
   });
-  await run("xdotool", ["windowactivate", "--sync", id]);
+  await focus(id);
   return { kill: () => child.kill() };
 }
