@@ -1,24 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { FrameScheduler } from "../tree/warmTree";
-
-/** A scheduler whose frames and timers run when the test says so. */
-function manualScheduler() {
-  const frames = new Map<number, () => void>();
-  const timers = new Map<number, () => void>();
-  let next = 0;
-  const scheduler: FrameScheduler = {
-    requestAnimationFrame: (callback) => (frames.set(++next, callback), next),
-    cancelAnimationFrame: (handle) => void frames.delete(handle),
-    setTimeout: (callback) => (timers.set(++next, callback), next),
-    clearTimeout: (handle) => void timers.delete(handle),
-  };
-  const runAll = (waiting: Map<number, () => void>) => () => {
-    const callbacks = [...waiting.values()];
-    waiting.clear();
-    for (const callback of callbacks) callback();
-  };
-  return { scheduler, frame: runAll(frames), tasks: runAll(timers) };
-}
+import { manualFrameScheduler } from "../tree/manualFrameScheduler";
 
 async function fresh() {
   vi.resetModules();
@@ -36,7 +17,7 @@ describe("warmPreviewAfterNextFrame", () => {
   it("does nothing where no worker can run", async () => {
     vi.stubGlobal("Worker", undefined);
     const { warmPreviewAfterNextFrame } = await fresh();
-    const { scheduler, frame, tasks } = manualScheduler();
+    const { scheduler, frame, tasks } = manualFrameScheduler();
     warmPreviewAfterNextFrame(scheduler, warm);
     frame();
     tasks();
@@ -45,7 +26,7 @@ describe("warmPreviewAfterNextFrame", () => {
 
   it("warms the preview once, in the task after the next frame, however often it is asked", async () => {
     const { warmPreviewAfterNextFrame } = await fresh();
-    const { scheduler, frame, tasks } = manualScheduler();
+    const { scheduler, frame, tasks } = manualFrameScheduler();
     warmPreviewAfterNextFrame(scheduler, warm);
     warmPreviewAfterNextFrame(scheduler, warm);
     frame();
@@ -62,7 +43,7 @@ describe("warmPreviewAfterNextFrame", () => {
     ["after the frame, before its task", true],
   ])("does nothing once cancelled %s, and a later request still warms", async (_, frameFirst) => {
     const { warmPreviewAfterNextFrame } = await fresh();
-    const { scheduler, frame, tasks } = manualScheduler();
+    const { scheduler, frame, tasks } = manualFrameScheduler();
     const cancel = warmPreviewAfterNextFrame(scheduler, warm);
     if (frameFirst) frame();
     cancel();

@@ -1,24 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { FrameScheduler } from "./warmTree";
-
-/** A scheduler whose frames and timers run when the test says so. */
-function manualScheduler() {
-  const frames = new Map<number, () => void>();
-  const timers = new Map<number, () => void>();
-  let next = 0;
-  const scheduler: FrameScheduler = {
-    requestAnimationFrame: (callback) => (frames.set(++next, callback), next),
-    cancelAnimationFrame: (handle) => void frames.delete(handle),
-    setTimeout: (callback) => (timers.set(++next, callback), next),
-    clearTimeout: (handle) => void timers.delete(handle),
-  };
-  const runAll = (waiting: Map<number, () => void>) => () => {
-    const callbacks = [...waiting.values()];
-    waiting.clear();
-    for (const callback of callbacks) callback();
-  };
-  return { scheduler, frame: runAll(frames), tasks: runAll(timers) };
-}
+import { manualFrameScheduler } from "./manualFrameScheduler";
 
 async function fresh() {
   vi.resetModules();
@@ -64,7 +45,7 @@ describe("warmTreeAfterNextFrame", () => {
   /** A fresh module, a scheduler the test steps by hand, a panel and a stand-in for the warm-up. */
   const arrange = async () => ({
     ...(await fresh()),
-    ...manualScheduler(),
+    ...manualFrameScheduler(),
     panel: document.createElement("section"),
     warm: vi.fn(),
   });
