@@ -24,7 +24,10 @@ async function openPicker(app, args = { ignored: 1 }) {
 }
 
 test("the folder picker answers the folder chosen with the keyboard", async (t) => {
-  const root = await makeProject({ "chosen.txt": "", inner: { "x.txt": "" } });
+  // Two subfolders with different initials: the location field's completion of "<root>/" is
+  // what all subfolders' names begin with, here nothing, so it cannot turn the typed folder into
+  // a subfolder while the keys are on their way.
+  const root = await makeProject({ "chosen.txt": "", inner: { "x.txt": "" }, outer: { "y.txt": "" } });
   t.after(() => removeTemp(root));
   await withApp(t, async (app) => {
     const picker = await openPicker(app);
@@ -32,7 +35,7 @@ test("the folder picker answers the folder chosen with the keyboard", async (t) 
 
     // The window keeps working while the picker is open: the page runs and commands answer.
     const meanwhile = await app.invoke("read_project_tree", { rootPath: root });
-    assert.deepEqual(meanwhile.ok?.map((node) => node.name), ["inner", "chosen.txt"]);
+    assert.deepEqual(meanwhile.ok?.map((node) => node.name), ["inner", "outer", "chosen.txt"]);
     assert.equal(await app.script("return window.__picked"), null);
 
     await focus(picker);
