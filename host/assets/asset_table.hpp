@@ -1,6 +1,6 @@
 // The page asset store: a static table, made at build time by generate_store.mjs, of the page's
-// files keyed by URL path, Brotli-compressed but for those that every start waits for. Lookups hash once, read one slot and compare one
-// key: no search, no allocation.
+// files keyed by URL path, Brotli-compressed but for those that every start waits for. Lookups
+// hash once, read one slot and compare one key: no search, no allocation.
 #pragma once
 
 #include <cstddef>
