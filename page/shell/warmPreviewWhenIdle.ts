@@ -2,7 +2,7 @@
 // fetched, and the highlighter's worker starts and makes its highlighter and theme. Without this the first file
 // previewed waits for all of that after its text has arrived. Done once in the page's life; the language's grammar
 // is loaded when a file in it is asked for.
-import type { FrameScheduler } from "../tree/warmTree";
+import { afterNextFrame, type FrameScheduler } from "../shared/afterNextFrame";
 
 let isWarm = false;
 
@@ -33,16 +33,9 @@ export function prepareHighlightFor(relativePath: string): void {
 export function warmPreviewAfterNextFrame(scheduler: FrameScheduler, warm: () => void = warmPreview): () => void {
   // Without workers the highlighter runs on the page's thread, where nothing is done ahead.
   if (isWarm || typeof Worker === "undefined") return () => {};
-  let timer: number | undefined;
-  const frame = scheduler.requestAnimationFrame(() => {
-    timer = scheduler.setTimeout(() => {
-      if (isWarm) return;
-      isWarm = true;
-      warm();
-    }, 0);
+  return afterNextFrame(scheduler, () => {
+    if (isWarm) return;
+    isWarm = true;
+    warm();
   });
-  return () => {
-    scheduler.cancelAnimationFrame(frame);
-    if (timer !== undefined) scheduler.clearTimeout(timer);
-  };
 }

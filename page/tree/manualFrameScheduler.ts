@@ -1,4 +1,4 @@
-import type { FrameScheduler } from "./warmTree";
+import type { FrameScheduler } from "../shared/afterNextFrame";
 
 /** For tests: a scheduler whose frames and timers run when the test says so. */
 export function manualFrameScheduler() {

@@ -6,6 +6,7 @@
 // in one task: they are never painted, and no other task of the page finds them.
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
+import { afterNextFrame, type FrameScheduler } from "../shared/afterNextFrame";
 import type { ProjectNode } from "../shared/types";
 import { TreeView } from "./TreeView";
 
@@ -77,14 +78,6 @@ export function warmTree(panel: HTMLElement): void {
 
 let isWarm = false;
 
-/** What the warm-up needs of the window to wait for the next frame; a parameter so that tests can drive it. */
-export interface FrameScheduler {
-  requestAnimationFrame(callback: () => void): number;
-  cancelAnimationFrame(handle: number): void;
-  setTimeout(callback: () => void, ms: number): number;
-  clearTimeout(handle: number): void;
-}
-
 /**
  * Schedules the warm-up for the task after the next frame has been drawn (the page has no idle
  * callbacks here, and a user may pick a project within a second), unless done already; `panel`
@@ -96,17 +89,10 @@ export function warmTreeAfterNextFrame(
   warm: (panel: HTMLElement) => void = warmTree,
 ): () => void {
   if (isWarm) return () => {};
-  let timer: number | undefined;
-  const frame = scheduler.requestAnimationFrame(() => {
-    timer = scheduler.setTimeout(() => {
-      const element = panel();
-      if (isWarm || element === null) return;
-      isWarm = true;
-      warm(element);
-    }, 0);
+  return afterNextFrame(scheduler, () => {
+    const element = panel();
+    if (isWarm || element === null) return;
+    isWarm = true;
+    warm(element);
   });
-  return () => {
-    scheduler.cancelAnimationFrame(frame);
-    if (timer !== undefined) scheduler.clearTimeout(timer);
-  };
 }
