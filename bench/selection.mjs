@@ -7,7 +7,7 @@
 // React handles (click, input), which runs after React's render, and to the next frame.
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
 import { poll } from "../e2e/lib/wait.js";
-import { chooseInPicker, click, clipboardText, css, find, labelled, openButton, workspaceMounted } from "../e2e/lib/workspace.js";
+import { chooseInPicker, click, clipboardText, css, find, openButton, workspaceMounted } from "../e2e/lib/workspace.js";
 
 const [project, filesText, roundsText] = process.argv.slice(2);
 const files = Number(filesText);
@@ -71,7 +71,7 @@ async function timed(app, act, predicate = () => true) {
   }, { timeout: 120_000 });
 }
 
-const tickBox = (path) => labelled(`Select ${path}`);
+const tickBox = (path) => css(`.path-checkbox[title=${JSON.stringify(`Select ${path}`)}]`);
 const typeKey = async (app, key) => timed(app, () => find(app, css(".search-box input")).then((input) => input.sendKeys(key)));
 
 async function measureSet(app, label, results) {
