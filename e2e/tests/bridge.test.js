@@ -141,16 +141,29 @@ test("the page can ask for the tree in the compact form, follow a scan and stop 
   t.after(() => removeTemp(root));
   await withApp(t, async (app) => {
     const handle = await app.invoke("read_project_tree", { rootPath: root, answerForm: "compact" });
-    assert.deepEqual(Object.keys(handle.ok ?? {}), ["$tessarelBytes"]);
-    const words = await app.asyncScript(
-      `const [url, done] = arguments;
-       fetch(url).then((r) => r.arrayBuffer()).then((b) => done([...new Uint32Array(b, 0, 11)]), (e) => done(String(e)));`,
+    assert.deepEqual(Object.keys(handle.ok ?? {}).sort(), ["$tessarelBytes", "size"]);
+    // A query that is not a range is refused and leaves the answer; then two pieces, the second
+    // reaching the end, after which the answer is gone.
+    const { words, refused } = await app.asyncScript(
+      `const [url, size, done] = arguments;
+       const status = (address) => fetch(address).then((r) => r.status, () => "refused");
+       const piece = (from, to) => fetch(url + "?from=" + from + "&to=" + to).then((r) => r.arrayBuffer());
+       (async () => {
+         const refused = [await status(url + "?from=0"), await status(url + "?from=0&to=x")];
+         const whole = new Uint8Array(size);
+         whole.set(new Uint8Array(await piece(0, 10)), 0);
+         whole.set(new Uint8Array(await piece(10, size)), 10);
+         refused.push(await status(url + "?from=0&to=10"), await status(url));
+         return { words: [...new Uint32Array(whole.buffer, 0, 11)], refused };
+       })().then(done, (e) => done({ words: String(e) }));`,
       handle.ok.$tessarelBytes,
+      handle.ok.size,
     );
     // Header (magic, version, 3 entries, the root's length), then name lengths in UTF-16 units
     // and child counts: src (1 entry), é😀.ts, b.txt.
     assert.deepEqual(words.slice(0, 4), [0x54525354, 2, 3, root.length]);
     assert.deepEqual(words.slice(7, 11), [3, 6, 5, 1]);
+    assert.deepEqual(refused, ["refused", "refused", "refused", "refused"]);
 
     assert.deepEqual(await app.invoke("read_scan_progress", { scanId: "s1" }), { ok: null });
     assert.deepEqual(await app.invoke("cancel_scan", { scanId: "s1" }), { ok: null });

@@ -15,16 +15,29 @@ std::string AnswerStore::put(std::string json) {
             }
         }
     } while (answers_.contains(path));
-    answers_.emplace(path, std::move(json));
+    answers_.emplace(path, std::make_shared<std::string>(std::move(json)));
     return path;
 }
 
 std::optional<std::string> AnswerStore::take(std::string_view path) {
     const auto found = answers_.find(std::string(path));
     if (found == answers_.end()) return std::nullopt;
-    auto json = std::move(found->second);
+    auto answer = std::move(found->second);
     answers_.erase(found);
-    return json;
+    // Pieces handed out before may still be in use; then the answer is copied, not taken.
+    if (answer.use_count() == 1) return std::move(*answer);
+    return *answer;
+}
+
+std::expected<AnswerPiece, std::string> AnswerStore::take_piece(std::string_view path,
+                                                                std::size_t from, std::size_t to) {
+    const auto found = answers_.find(std::string(path));
+    if (found == answers_.end()) return std::unexpected("The answer is no longer available.");
+    const auto size = found->second->size();
+    if (from > to || to > size) return std::unexpected("The answer has no such part.");
+    AnswerPiece piece{found->second, from, to};
+    if (to == size) answers_.erase(found);
+    return piece;
 }
 
 void AnswerStore::drop(std::string_view path) {
@@ -35,8 +48,8 @@ std::string answer_handle_json(std::string_view url) {
     return nlohmann::json{{"$tessarelAnswer", url}}.dump();
 }
 
-std::string bytes_handle_json(std::string_view url) {
-    return nlohmann::json{{"$tessarelBytes", url}}.dump();
+std::string bytes_handle_json(std::string_view url, std::size_t size) {
+    return nlohmann::json{{"$tessarelBytes", url}, {"size", size}}.dump();
 }
 
 }  // namespace tessarel::host::bridge

@@ -85,6 +85,7 @@ std::string hand_over(bridge::AnswerStore& answers, std::string json, bool is_by
         bridge::AnswerStore* answers;
         std::string path;
     };
+    const auto size = json.size();
     auto path = answers.put(std::move(json));
     const auto url = std::string(config::app_origin) + path;
     g_timeout_add_seconds_full(
@@ -97,7 +98,7 @@ std::string hand_over(bridge::AnswerStore& answers, std::string json, bool is_by
         },
         new Expiry{&answers, std::move(path)},
         [](gpointer data) { delete static_cast<Expiry*>(data); });
-    return is_bytes ? bridge::bytes_handle_json(url) : bridge::answer_handle_json(url);
+    return is_bytes ? bridge::bytes_handle_json(url, size) : bridge::answer_handle_json(url);
 }
 
 // Resolves the page's promise with the JSON result, or rejects it with the bare message.

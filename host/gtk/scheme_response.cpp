@@ -44,6 +44,16 @@ void finish_with_bytes(WebKitURISchemeRequest* request, std::string&& bytes,
     finish_with_body(request, body, content_type, allow_origin);
 }
 
+void finish_with_piece(WebKitURISchemeRequest* request, bridge::AnswerPiece piece,
+                       std::string_view content_type, std::string_view allow_origin) {
+    const auto bytes = piece.bytes();
+    auto* owner = new bridge::AnswerPiece(std::move(piece));
+    g_autoptr(GBytes) body = g_bytes_new_with_free_func(
+        bytes.data(), bytes.size(),
+        [](gpointer data) { delete static_cast<bridge::AnswerPiece*>(data); }, owner);
+    finish_with_body(request, body, content_type, allow_origin);
+}
+
 void finish_with_static_bytes(WebKitURISchemeRequest* request, std::span<const unsigned char> bytes,
                               std::string_view content_type) {
     g_autoptr(GBytes) body = g_bytes_new_static(bytes.data(), bytes.size());

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/answer_store.hpp"
+
 namespace tessarel::host::gtk {
 
 // Answers 200 with `bytes` (moved into the response, not copied) and the content type, also as
@@ -14,6 +16,10 @@ namespace tessarel::host::gtk {
 // origin read the answer across origins. An HTML document also gets the page's content security
 // policy.
 void finish_with_bytes(WebKitURISchemeRequest* request, std::string&& bytes,
+                       std::string_view content_type, std::string_view allow_origin = {});
+
+// The same for a piece of a stored answer, kept alive by the piece while the web view reads it.
+void finish_with_piece(WebKitURISchemeRequest* request, bridge::AnswerPiece piece,
                        std::string_view content_type, std::string_view allow_origin = {});
 
 // The same for bytes that live as long as the program (the asset store's), handed over uncopied.

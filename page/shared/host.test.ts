@@ -76,11 +76,68 @@ describe("inside the host", () => {
     expect(fetchAnswer).toHaveBeenCalledTimes(2);
   });
 
-  it("fetches an answer in bytes as an ArrayBuffer", async () => {
-    vi.stubGlobal("fetch", vi.fn(() => Promise.resolve(new Response(new Uint8Array([84, 83, 82, 84]), { status: 200 }))));
-    const { host } = await loadHost(() => Promise.resolve({ $tessarelBytes: "tessarel://app/.answers/2e" }));
-    const answer = await host.invoke<ArrayBuffer>("read_project_tree", { rootPath: "/p" });
-    expect([...new Uint8Array(answer)]).toEqual([84, 83, 82, 84]);
+  describe("an answer in bytes", () => {
+    const url = "tessarel://app/.answers/2e";
+    // Serves ranges of `bytes` as the host does, one request at a time; `spoil` changes the
+    // answer to the request it is given.
+    function servePieces(bytes: Uint8Array, spoil: (from: number, response: Response) => Response = (_, r) => r) {
+      const asked: [number, number][] = [];
+      let open = 0;
+      let mostOpen = 0;
+      const fetchPiece = vi.fn(async (address: string) => {
+        const match = /^(.*)\?from=(\d+)&to=(\d+)$/.exec(address);
+        if (match?.[1] !== url) return new Response("", { status: 404 });
+        const [from, to] = [Number(match[2]), Number(match[3])];
+        asked.push([from, to]);
+        mostOpen = Math.max(mostOpen, ++open);
+        await Promise.resolve();
+        open--;
+        return spoil(from, new Response(bytes.slice(from, to), { status: 200 }));
+      });
+      vi.stubGlobal("fetch", fetchPiece);
+      return { asked, mostOpen: () => mostOpen };
+    }
+    const bytesOf = (size: number) => Uint8Array.from({ length: size }, (_, i) => (i * 7 + (i >> 8)) & 0xff);
+
+    it("arrives whole, fetched piece by piece in order, one piece at a time", async () => {
+      const { host } = await loadHost(() => Promise.resolve(null));
+      const piece = host.ANSWER_PIECE_BYTES;
+      for (const size of [0, 5, piece, 2 * piece + 3]) {
+        const bytes = bytesOf(size);
+        const served = servePieces(bytes);
+        const { host: inHost } = await loadHost(() => Promise.resolve({ $tessarelBytes: url, size }));
+        const answer = await inHost.invoke<ArrayBuffer>("read_project_tree", { rootPath: "/p" });
+        expect(answer).toBeInstanceOf(ArrayBuffer);
+        expect(new Uint8Array(answer)).toEqual(bytes);
+        const expected: [number, number][] = [];
+        for (let from = 0; from < size || expected.length === 0; from += piece) {
+          expected.push([from, Math.min(size, from + piece)]);
+        }
+        expect(served.asked, `size ${size}`).toEqual(expected);
+        expect(served.mostOpen()).toBe(1);
+      }
+    });
+
+    it("rejects with a clear message when a piece is gone or short", async () => {
+      const size = 300_000;
+      const cases: [string, (from: number, response: Response) => Response, string][] = [
+        ["gone", (from, r) => (from > 0 ? new Response("", { status: 404 }) : r), "The host's answer is no longer available."],
+        ["short", (from, r) => (from > 0 ? new Response(new Uint8Array(3), { status: 200 }) : r), "The host's answer arrived incomplete."],
+      ];
+      for (const [name, spoil, message] of cases) {
+        servePieces(bytesOf(size), spoil);
+        const { host } = await loadHost(() => Promise.resolve({ $tessarelBytes: url, size }));
+        await expect(host.invoke("read_project_tree", { rootPath: "/p" }), name).rejects.toBe(message);
+      }
+    });
+
+    it("is a plain result when the handle's size is missing or not a size", async () => {
+      for (const size of [undefined, -1, 1.5, "12"]) {
+        const result = { $tessarelBytes: url, size };
+        const { host } = await loadHost(() => Promise.resolve(result));
+        await expect(host.invoke("read_project_tree", { rootPath: "/p" })).resolves.toEqual(result);
+      }
+    });
   });
 
   it("takes an object that merely has the handle's key among others as a plain result", async () => {

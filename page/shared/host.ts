@@ -4,7 +4,8 @@
 // host's bare message text. A large result (a big project's tree) comes as a handle instead,
 // {"$tessarelAnswer": url}, and its JSON is fetched from the app origin: turning tens of MB
 // into script objects inside the reply would freeze the window for seconds. An answer in bytes
-// (the compact tree) comes as {"$tessarelBytes": url} and resolves as an ArrayBuffer.
+// (the compact tree) comes as {"$tessarelBytes": url, "size": bytes} and resolves as an
+// ArrayBuffer, fetched in pieces one after the other.
 
 interface ReplyingMessageHandler {
   postMessage(message: unknown): Promise<unknown>;
@@ -42,22 +43,45 @@ function isAnswerHandle(value: unknown): value is AnswerHandle {
 
 interface BytesHandle {
   $tessarelBytes: string;
+  size: number;
 }
 
 function isBytesHandle(value: unknown): value is BytesHandle {
-  return (
-    typeof value === "object" &&
-    value !== null &&
-    Object.keys(value).length === 1 &&
-    typeof (value as Partial<BytesHandle>).$tessarelBytes === "string"
-  );
+  if (typeof value !== "object" || value === null || Object.keys(value).length !== 2) return false;
+  const { $tessarelBytes, size } = value as Partial<BytesHandle>;
+  return typeof $tessarelBytes === "string" && Number.isSafeInteger(size) && (size as number) >= 0;
+}
+
+/**
+ * Bytes of an answer fetched at a time. The web view hands a response's body to the page in
+ * small pieces and takes in all that have arrived in one go: a body of tens of MB at once holds
+ * the page up for hundreds of milliseconds at a time, a piece this size for a few.
+ */
+export const ANSWER_PIECE_BYTES = 256 * 1024;
+
+const answerGone = () => new Error("The host's answer is no longer available.");
+
+/** The answer in bytes, each piece asked for once the one before has arrived. */
+async function fetchBytes({ $tessarelBytes: url, size }: BytesHandle): Promise<ArrayBuffer> {
+  const whole = new Uint8Array(size);
+  let from = 0;
+  do {
+    const to = Math.min(size, from + ANSWER_PIECE_BYTES);
+    const response = await fetch(`${url}?from=${from}&to=${to}`, { cache: "no-store" });
+    if (!response.ok) throw answerGone();
+    const piece = await response.arrayBuffer();
+    if (piece.byteLength !== to - from) throw new Error("The host's answer arrived incomplete.");
+    whole.set(new Uint8Array(piece), from);
+    from = to;
+  } while (from < size);
+  return whole.buffer;
 }
 
 async function fetchAnswer(handle: AnswerHandle | BytesHandle): Promise<unknown> {
-  const isBytes = isBytesHandle(handle);
-  const response = await fetch(isBytes ? handle.$tessarelBytes : handle.$tessarelAnswer);
-  if (!response.ok) throw new Error("The host's answer is no longer available.");
-  return isBytes ? await response.arrayBuffer() : ((await response.json()) as unknown);
+  if (isBytesHandle(handle)) return fetchBytes(handle);
+  const response = await fetch(handle.$tessarelAnswer);
+  if (!response.ok) throw answerGone();
+  return (await response.json()) as unknown;
 }
 
 /**

@@ -31,11 +31,52 @@ TEST(AnswerStore, UnknownAndDroppedPathsHaveNothing) {
     store.drop(path);  // dropping twice is harmless
 }
 
+TEST(AnswerStore, HandsPiecesOverUncopiedAndForgetsTheAnswerAfterItsLastPiece) {
+    AnswerStore store;
+    const auto path = store.put("0123456789");
+    const auto first = store.take_piece(path, 0, 4);
+    ASSERT_TRUE(first.has_value()) << first.error();
+    EXPECT_EQ(first->bytes(), "0123");
+    const auto again = store.take_piece(path, 2, 6);  // a piece may be asked for again
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->bytes(), "2345");
+    EXPECT_EQ(again->answer, first->answer) << "pieces share the stored answer";
+    EXPECT_EQ(store.size(), 1u);
+    const auto last = store.take_piece(path, 4, 10);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->bytes(), "456789");
+    EXPECT_EQ(store.size(), 0u);
+    EXPECT_EQ(first->bytes(), "0123") << "a piece outlives its answer's place in the store";
+    EXPECT_EQ(store.take_piece(path, 0, 4).error(), "The answer is no longer available.");
+}
+
+TEST(AnswerStore, RefusesPiecesOutsideTheAnswerAndKeepsIt) {
+    AnswerStore store;
+    const auto path = store.put("0123456789");
+    for (const auto& [from, to] : {std::pair<std::size_t, std::size_t>{0, 11}, {11, 11}, {6, 5}}) {
+        EXPECT_EQ(store.take_piece(path, from, to).error(), "The answer has no such part.")
+            << from << "-" << to;
+    }
+    EXPECT_EQ(store.take_piece(path + "0", 0, 1).error(), "The answer is no longer available.");
+    EXPECT_EQ(store.take(path), "0123456789");
+}
+
+TEST(AnswerStore, AnEmptyAnswerIsOnePieceAndTakingTheWholeAfterAPieceCopiesIt) {
+    AnswerStore store;
+    const auto empty = store.put("");
+    EXPECT_EQ(store.take_piece(empty, 0, 0)->bytes(), "");
+    EXPECT_EQ(store.size(), 0u);
+    const auto path = store.put("abc");
+    const auto piece = store.take_piece(path, 0, 1);
+    EXPECT_EQ(store.take(path), "abc");
+    EXPECT_EQ(piece->bytes(), "a");
+}
+
 TEST(AnswerHandle, IsASmallObjectWithTheUrl) {
     EXPECT_EQ(answer_handle_json("tessarel://app/.answers/00ff"),
               R"({"$tessarelAnswer":"tessarel://app/.answers/00ff"})");
-    EXPECT_EQ(bytes_handle_json("tessarel://app/.answers/00ff"),
-              R"({"$tessarelBytes":"tessarel://app/.answers/00ff"})");
+    EXPECT_EQ(bytes_handle_json("tessarel://app/.answers/00ff", 1234),
+              R"({"$tessarelBytes":"tessarel://app/.answers/00ff","size":1234})");
 }
 
 }  // namespace
