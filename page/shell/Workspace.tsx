@@ -1,6 +1,6 @@
 // The root of the workspace page: lays out the title bar, the tree panel, the selection panel and
 // the floating regions (the preview drawer among them), handing each the workspace's values and actions.
-import { lazy, Suspense, useEffect, useRef } from "react";
+import { useEffect, useRef } from "react";
 import { ExplorerToolbar } from "../tree/ExplorerToolbar";
 import { NodeContextMenu } from "../tree/NodeContextMenu";
 import { TreeList } from "../tree/TreeList";
@@ -12,6 +12,7 @@ import { SettingsDialog } from "../settings/SettingsDialog";
 import { TitleBar } from "./TitleBar";
 import { FIRST_LEVELS, useWorkspace } from "./useWorkspace";
 import { useWorkspaceShortcuts } from "./useWorkspaceShortcuts";
+import { PreviewDrawerSlot } from "./PreviewDrawerSlot";
 import { warmPreviewAfterNextFrame } from "./warmPreviewWhenIdle";
 import {
   canAddScope,
@@ -22,9 +23,6 @@ import {
   showsFirstLevels,
   statusAt,
 } from "./workspaceState";
-
-// Loaded the first time a file is previewed; nothing stands in its place until then.
-const CodePreviewDrawer = lazy(() => import("../preview/CodePreviewDrawer"));
 
 export function Workspace() {
   const { state, view, actions } = useWorkspace();
@@ -135,21 +133,19 @@ export function Workspace() {
           )}
         />
         {state.preview !== null && (
-          <Suspense fallback={null}>
-            <CodePreviewDrawer
-              preview={state.preview}
-              rootPath={state.projectRoot ?? ""}
-              openMode={state.openMode}
-              isExpanded={state.isPreviewExpanded}
-              onToggleExpanded={actions.togglePreviewExpanded}
-              onPreviewSaved={actions.savePreview}
-              onDirtyChange={actions.changeDirty}
-              onClose={actions.closePreview}
-              diskNotice={state.previewDiskNotice}
-              revision={state.previewRevision}
-              onReload={actions.reloadPreview}
-            />
-          </Suspense>
+          <PreviewDrawerSlot
+            preview={state.preview}
+            rootPath={state.projectRoot ?? ""}
+            openMode={state.openMode}
+            isExpanded={state.isPreviewExpanded}
+            onToggleExpanded={actions.togglePreviewExpanded}
+            onPreviewSaved={actions.savePreview}
+            onDirtyChange={actions.changeDirty}
+            onClose={actions.closePreview}
+            diskNotice={state.previewDiskNotice}
+            revision={state.previewRevision}
+            onReload={actions.reloadPreview}
+          />
         )}
         {state.isSettingsOpen && (
           <SettingsDialog

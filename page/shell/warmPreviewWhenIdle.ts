@@ -3,12 +3,13 @@
 // previewed waits for all of that after its text has arrived. Done once in the page's life; the language's grammar
 // is loaded when a file in it is asked for.
 import { afterNextFrame, type FrameScheduler } from "../shared/afterNextFrame";
+import { previewDrawerModule } from "./PreviewDrawerSlot";
 
 let isWarm = false;
 
 function warmPreview(): void {
   // A failure here is met again, and shown, when a file is previewed.
-  import("../preview/CodePreviewDrawer").catch(() => {});
+  previewDrawerModule.load().catch(() => {});
   import("../preview/highlightClient").then(({ prepareHighlight }) => prepareHighlight("text"), () => {});
 }
 
