@@ -32,28 +32,52 @@ export function escapeXml(text: string): string {
   return XML_ENTITIES.reduce((escaped, [from, to]) => escaped.replaceAll(from, to), text);
 }
 
-type Formatter = (paths: readonly string[]) => string;
+/**
+ * A format as the lines before the paths, the paths' own lines, and the lines after them. The
+ * paths' lines of a list cut into pieces, joined by line feeds, are those of the whole list: so
+ * a long list can be formatted a piece at a time.
+ */
+interface Layout {
+  readonly head: readonly string[];
+  readonly lines: (paths: readonly string[]) => string;
+  readonly tail: readonly string[];
+}
 
 /**
  * Each path between `before` and `after`, one a line. One join of the paths as they are: making a
  * string for each line first and joining those costs about twice as much on 100,000 paths.
  */
-const eachLine = (paths: readonly string[], before: string, after: string): string =>
-  paths.length === 0 ? "" : before + paths.join(`${after}\n${before}`) + after;
+const eachLine =
+  (before: string, after: string) =>
+  (paths: readonly string[]): string =>
+    before + paths.join(`${after}\n${before}`) + after;
 
-const AGENT_HEADING = "Relevant project paths:";
-
-const formatters: Record<CopyFormat, Formatter> = {
-  agent_context: (paths) => (paths.length === 0 ? AGENT_HEADING : `${AGENT_HEADING}\n${eachLine(paths, "- ", "")}`),
-  raw: (paths) => paths.join("\n"),
-  markdown_bullets: (paths) => eachLine(paths, "- ", ""),
-  backticks: (paths) => eachLine(paths, "`", "`"),
-  xml_agent_block: (paths) =>
-    ["<project_paths>", ...paths.map((path) => `  <path>${escapeXml(path)}</path>`), "</project_paths>"].join("\n"),
+const layouts: Record<CopyFormat, Layout> = {
+  agent_context: { head: ["Relevant project paths:"], lines: eachLine("- ", ""), tail: [] },
+  raw: { head: [], lines: (paths) => paths.join("\n"), tail: [] },
+  markdown_bullets: { head: [], lines: eachLine("- ", ""), tail: [] },
+  backticks: { head: [], lines: eachLine("`", "`"), tail: [] },
+  xml_agent_block: {
+    head: ["<project_paths>"],
+    lines: (paths) => paths.map((path) => `  <path>${escapeXml(path)}</path>`).join("\n"),
+    tail: ["</project_paths>"],
+  },
 };
+
+const layoutOf = (format: CopyFormat | string): Layout => layouts[isCopyFormat(format) ? format : "raw"];
+
+/** The lines of a non-empty piece of the relative paths in the format, joined by line feeds. */
+export function formatPathLines(paths: readonly string[], format: CopyFormat | string): string {
+  return layoutOf(format).lines(paths);
+}
+
+/** The whole text from the lines of each non-empty piece of the paths, in order (formatPathLines). */
+export function joinPathLines(pieces: readonly string[], format: CopyFormat | string): string {
+  const { head, tail } = layoutOf(format);
+  return [...head, ...pieces, ...tail].join("\n");
+}
 
 /** The relative paths as one text in the format, lines joined by line feeds; unknown formats give raw paths. */
 export function formatPaths(paths: readonly string[], format: CopyFormat | string): string {
-  const formatter = isCopyFormat(format) ? formatters[format] : formatters.raw;
-  return formatter(paths);
+  return joinPathLines(paths.length === 0 ? [] : [formatPathLines(paths, format)], format);
 }

@@ -9,7 +9,8 @@ import { isUnreachable } from "../tree/invalidNames";
 import type { FilePreview, MenuAnchor, ProjectNode } from "../shared/types";
 import { loadScopes, saveScopes } from "../tree/scopes";
 import { writeClipboardText } from "../selection/clipboard";
-import { formatPaths, type CopyFormat } from "../selection/copyFormats";
+import type { CopyFormat } from "../selection/copyFormats";
+import { PreparedCopyText } from "../selection/preparedCopyText";
 import { loadPathGroups, savePathGroups, type PathGroup } from "../selection/pathGroups";
 import { ignoreRulesOf, loadAppSettings, saveAppSettings, type AppearanceMode } from "../settings/appSettings";
 import { loadPluginSettings, savePluginSettings } from "../settings/plugins";
@@ -160,6 +161,7 @@ function createActions(
   getState: () => WorkspaceState,
   dispatch: (event: WorkspaceEvent) => WorkspaceState,
   statusTimers: Set<number>,
+  copyText: PreparedCopyText,
 ): WorkspaceActions {
   /** Clears a success message later if it is still the one shown (the workspace's teardown cancels it). */
   const expireStatus = (text: string | null) => {
@@ -348,10 +350,7 @@ function createActions(
         dispatch({ type: "copyStatusSet", text: MESSAGES.noPathsSelected });
         return;
       }
-      const text = formatPaths(
-        selectedPaths.map((path) => path.relativePath),
-        format,
-      );
+      const text = copyText.textOf(selectedPaths, format);
       try {
         await writeClipboardText(text);
         showCopied(copiedPathsMessage(selectedPaths.length));
@@ -433,7 +432,7 @@ export function useWorkspace() {
   const stateRef = useRef(state);
   const [deriveView] = useState(createViewDeriver);
 
-  const [{ dispatch, actions, statusTimers }] = useState(() => {
+  const [{ dispatch, actions, statusTimers, copyText }] = useState(() => {
     const dispatchEvent = (event: WorkspaceEvent): WorkspaceState => {
       const before = stateRef.current;
       const after = apply(before, event);
@@ -445,7 +444,13 @@ export function useWorkspace() {
       return after;
     };
     const timers = new Set<number>();
-    return { dispatch: dispatchEvent, actions: createActions(() => stateRef.current, dispatchEvent, timers), statusTimers: timers };
+    const prepared = new PreparedCopyText(browserScheduler());
+    return {
+      dispatch: dispatchEvent,
+      actions: createActions(() => stateRef.current, dispatchEvent, timers, prepared),
+      statusTimers: timers,
+      copyText: prepared,
+    };
   });
   useEffect(
     () => () => {
@@ -454,6 +459,11 @@ export function useWorkspace() {
     },
     [statusTimers],
   );
+
+  // The text Copy Paths will copy is made while the selection and format stay the same.
+  const { selectedPaths, format } = state;
+  useEffect(() => copyText.prepare(selectedPaths, format), [copyText, selectedPaths, format]);
+  useEffect(() => () => copyText.dispose(), [copyText]);
 
   // At start, open the folder the application was launched with, else reopen the last project;
   // an answer after teardown is dropped. The launch folder is asked for once (taking it clears it
