@@ -12,6 +12,7 @@ import { join } from "node:path";
 import { makeTemp, removeTemp, spawnApp } from "../e2e/lib/app.js";
 import { poll } from "../e2e/lib/wait.js";
 import {
+  choose,
   chooseInPicker,
   click,
   clipboardText,
@@ -282,7 +283,17 @@ try {
     const expected = new Set(groupPaths.map((path) => `- ${path}`));
     const got = new Set(lines.slice(1));
     const same = lines[0] === "Relevant project paths:" && got.size === expected.size && [...expected].every((l) => got.has(l));
-    copy = { paths: groupPaths.length, applied, copied: copiedTimes, same, bytes: text.length };
+    // Copy again as a user would after a pause: the format changed away and back (each change
+    // starts the text anew), a second to let the page make the text ahead, then Copy Paths.
+    await poll("the copy status to clear", async () =>
+      !(await app.script("return document.querySelector('.copy-status')?.textContent ?? ''")).includes("Copied") || undefined,
+    { timeout: 60_000 });
+    await choose(app, css(".copy-controls select"), "raw");
+    await choose(app, css(".copy-controls select"), "agent_context");
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const againTimes = await app.asyncScript(COPY_PATHS, `Copied ${groupPaths.length} paths`);
+    const againSame = (await clipboardText()) === text;
+    copy = { paths: groupPaths.length, applied, copied: copiedTimes, same, bytes: text.length, again: againTimes, againSame };
   }
 } finally {
   await app.quit();
@@ -308,5 +319,7 @@ if (copy) {
   const times = (t) => (t.script === undefined ? ms(t.frame) : `${ms(t.frame)} to the next frame (script ${ms(t.script)}, shown after ${ms(t.shown)})`);
   console.log(`copy: ${copy.paths} paths applied from a group in ${times(copy.applied)}; copied in ${times(copy.copied)};` +
     ` clipboard ${(copy.bytes / 1e6).toFixed(1)} MB, ${copy.same ? "every path read back with xclip" : "MISMATCH on the clipboard"}`);
+  console.log(`copy after a pause of 1 s (the text made ahead): ${times(copy.again)};` +
+    ` ${copy.againSame ? "the same text read back with xclip" : "MISMATCH on the clipboard"}`);
 }
 console.log(`OPEN_MEDIAN_MS=${median(opens).toFixed(1)}`);
