@@ -16,6 +16,8 @@ export interface HighlightRequest {
 /** Readies the highlighter for a file in the language whose text is still being read. */
 export interface HighlightPreparation {
   readonly prepare: HighlightLanguage;
+  /** Text in the language to tokenize once, unless a file in the language has been tokenized already. */
+  readonly sample?: string;
 }
 
 export type HighlightAnswer =
@@ -94,12 +96,13 @@ function startWorker(): Worker | null {
 
 /**
  * Starts the worker and has it make the highlighter and load the theme and the language's grammar, so that a
- * file being read is coloured sooner once its text arrives. Where no worker runs nothing is done ahead: that
- * work would hold up the page's thread.
+ * file being read is coloured sooner once its text arrives; with a sample, it also tokenizes the sample once,
+ * which builds the grammar's regular expressions that a file's opening needs. Where no worker runs nothing is
+ * done ahead: that work would hold up the page's thread.
  */
-export function prepareHighlight(language: HighlightLanguage): void {
+export function prepareHighlight(language: HighlightLanguage, sample?: string): void {
   if (worker === undefined) worker = startWorker();
-  const preparation: HighlightPreparation = { prepare: language };
+  const preparation: HighlightPreparation = sample === undefined ? { prepare: language } : { prepare: language, sample };
   worker?.postMessage(preparation);
 }
 

@@ -19,7 +19,7 @@ let newest = 0;
 scope.onmessage = ({ data }) => {
   if ("prepare" in data) {
     // Its failure, if any, is met again and answered by the request that follows.
-    prepareLanguage(data.prepare).catch(() => {});
+    prepareLanguage(data.prepare, data.sample).catch(() => {});
     return;
   }
   const { id, content, language, firstLines } = data;

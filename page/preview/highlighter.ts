@@ -153,13 +153,18 @@ async function ensureGrammar(highlighter: HighlighterCore, source: GrammarSource
 
 /**
  * Makes the highlighter and loads the theme and the language's grammar ahead of a request, while the file's text
- * is still on its way, so that its colours then wait only for tokenizing. The grammar's first request still
- * primes it. A failure here is left for that request to meet and report.
+ * is still on its way, so that its colours then wait only for tokenizing. With a sample of the language, a grammar
+ * not yet tokenized with is primed on it (as a first request would prime it on the file's opening), so that the
+ * first file shown in the language finds the regular expressions its opening needs already built; otherwise the
+ * grammar's first request primes it. A failure here is left for that request to meet and report.
  */
-export async function prepareLanguage(language: HighlightLanguage): Promise<void> {
+export async function prepareLanguage(language: HighlightLanguage, sample?: string): Promise<void> {
   const highlighter = await getSharedHighlighter();
   const source = language === "text" ? undefined : grammars[language];
   await Promise.all([ensureTheme(highlighter), source ? ensureGrammar(highlighter, source) : undefined]);
+  if (source && sample !== undefined && unprimedGrammars.delete(source.name)) {
+    prime(highlighter, toLfLineBreaks(sample), { lang: source.name, theme: THEME });
+  }
 }
 
 /** For plain text: the lines' single tokens stay, but an empty line gets no token, as with a grammar. */

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { languageForPath, type HighlightLanguage } from "./languages";
+import type { ProjectNode } from "../shared/types";
+import { languageForPath, mainLanguageOf, type HighlightLanguage } from "./languages";
 
 describe("languageForPath", () => {
   const cases: ReadonlyArray<readonly [string, HighlightLanguage]> = [
@@ -103,5 +104,44 @@ describe("languageForPath", () => {
 
   it.each(cases)("%j is read as %s", (path, language) => {
     expect(languageForPath(path)).toBe(language);
+  });
+});
+
+describe("mainLanguageOf", () => {
+  const file = (relativePath: string): ProjectNode => ({
+    name: relativePath.slice(relativePath.lastIndexOf("/") + 1),
+    absolutePath: `/p/${relativePath}`,
+    relativePath,
+    isDirectory: false,
+  });
+  const folder = (relativePath: string, children: ProjectNode[]): ProjectNode => ({
+    ...file(relativePath),
+    isDirectory: true,
+    children,
+  });
+
+  it.each<[string, ProjectNode[], number | undefined, { language: string; relativePath: string } | null]>([
+    ["no files", [folder("src", [])], undefined, null],
+    ["only files without a grammar", [file("notes.txt"), file("LICENSE"), file("a.bin")], undefined, null],
+    [
+      "the most files, counted in folders too; its first file nearest the root",
+      [folder("src", [file("src/a.ts"), file("src/b.ts"), file("src/c.py")]), file("setup.py"), file("z.ts")],
+      undefined,
+      { language: "typescript", relativePath: "z.ts" },
+    ],
+    [
+      "a tie goes to the language met first, level by level",
+      [folder("lib", [file("lib/a.rs"), file("lib/b.go")]), file("main.go"), file("build.rs")],
+      undefined,
+      { language: "go", relativePath: "main.go" },
+    ],
+    [
+      "files beyond the nodes looked at do not count",
+      [file("a.py"), folder("deep", [file("deep/x.ts"), file("deep/y.ts"), file("deep/z.ts")])],
+      3,
+      { language: "python", relativePath: "a.py" },
+    ],
+  ])("%s", (_, tree, limit, expected) => {
+    expect(mainLanguageOf(tree, limit)).toEqual(expected);
   });
 });

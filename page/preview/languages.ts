@@ -1,6 +1,7 @@
 // Which language the preview and the editor read a file in, chosen from the file's name alone. The table below is
 // the one place that says which names and extensions belong to a language; names are matched in lower case and a
 // name the table does not know is shown as plain text.
+import type { ProjectNode } from "../shared/types";
 
 /** Each language with the whole file names and the extensions (lower case, no dot) that choose it. */
 const LANGUAGE_TABLE = [
@@ -104,4 +105,39 @@ export function pathExtension(relativePath: string): string {
 export function languageForPath(relativePath: string): HighlightLanguage {
   const name = fileName(relativePath);
   return languageByName.get(name) ?? languageByExtension.get(pathExtension(name)) ?? "text";
+}
+
+/** Nodes looked at, nearest the root first, to tell a project's main language: a moment's work on any tree. */
+const MAIN_LANGUAGE_NODES = 5000;
+
+/**
+ * The language most of the project's files nearest its root are read in, with the first such file (nearest the
+ * root, then in tree order); null when none of those files has a grammar. Ties go to the language met first.
+ */
+export function mainLanguageOf(
+  tree: readonly ProjectNode[],
+  limit = MAIN_LANGUAGE_NODES,
+): { readonly language: Exclude<HighlightLanguage, "text">; readonly relativePath: string } | null {
+  const counts = new Map<Exclude<HighlightLanguage, "text">, { count: number; relativePath: string }>();
+  let level: readonly ProjectNode[] = tree;
+  let seen = 0;
+  while (level.length > 0 && seen < limit) {
+    const next: ProjectNode[] = [];
+    for (const node of level) {
+      if (seen++ >= limit) break;
+      if (node.isDirectory) {
+        if (node.children) next.push(...node.children);
+        continue;
+      }
+      const language = languageForPath(node.relativePath);
+      if (language === "text") continue;
+      const found = counts.get(language);
+      if (found) found.count += 1;
+      else counts.set(language, { count: 1, relativePath: node.relativePath });
+    }
+    level = next;
+  }
+  let best: { language: Exclude<HighlightLanguage, "text">; relativePath: string; count: number } | null = null;
+  for (const [language, { count, relativePath }] of counts) if (best === null || count > best.count) best = { language, relativePath, count };
+  return best && { language: best.language, relativePath: best.relativePath };
 }

@@ -22,7 +22,8 @@ import { sliceBreather, TreeTooLarge } from "./compactTree";
 import { followScan, newScanId } from "./followScan";
 import { cancelScan, readFilePreview, readProjectTree, readScanProgress, selectProjectRoot } from "./projectCommands";
 import { createReadAhead } from "./readAhead";
-import { prepareHighlightFor } from "./warmPreviewWhenIdle";
+import { prepareHighlightFor, prepareMainLanguage } from "./warmPreviewWhenIdle";
+import { afterNextFrame } from "../shared/afterNextFrame";
 import {
   apply,
   canRefresh,
@@ -544,6 +545,14 @@ export function useWorkspace() {
   useEffect(() => {
     document.title = projectName === null ? "Tessarel" : `${projectName} \u2014 Tessarel`;
   }, [projectName]);
+
+  // Once a project's whole tree is shown, the highlighter readies the language most of its files are in.
+  const { projectRoot } = state;
+  const isTreeShown = state.tree.length > 0 && state.scan === null && !state.isLoading;
+  useEffect(() => {
+    if (projectRoot === null || !isTreeShown) return undefined;
+    return afterNextFrame(window, () => prepareMainLanguage(projectRoot, stateRef.current.tree, readFilePreview));
+  }, [projectRoot, isTreeShown]);
 
   // Each new list of shown nodes gets its search text derived in idle time once it is painted.
   const { shownNodes } = view;

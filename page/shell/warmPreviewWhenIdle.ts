@@ -3,6 +3,7 @@
 // previewed waits for all of that after its text has arrived. Done once in the page's life; the language's grammar
 // is loaded when a file in it is asked for.
 import { afterNextFrame, type FrameScheduler } from "../shared/afterNextFrame";
+import type { FilePreview, ProjectNode } from "../shared/types";
 import { previewDrawerModule } from "./PreviewDrawerSlot";
 
 let isWarm = false;
@@ -39,4 +40,34 @@ export function warmPreviewAfterNextFrame(scheduler: FrameScheduler, warm: () =>
     isWarm = true;
     warm();
   });
+}
+
+/** Characters of a file's opening that the worker tokenizes once to ready a language (as its first request would). */
+const SAMPLE_CHARS = 4096;
+
+/**
+ * Readies the highlighter for the language most of the project's files near its root are in: the worker loads
+ * its grammar and tokenizes the opening of the first such file once, so that the first file previewed in that
+ * language is coloured without the grammar's cold start (loading it, and the web view building each regular
+ * expression the first time it runs). All of it is the worker's work, off the page's thread; the read is the
+ * host's. A failure leaves the first preview to do it all, as it would without this.
+ */
+export function prepareMainLanguage(
+  root: string,
+  tree: readonly ProjectNode[],
+  read: (root: string, relativePath: string) => Promise<FilePreview>,
+): void {
+  if (typeof Worker === "undefined") return;
+  Promise.all([import("../preview/highlightClient"), import("../preview/languages")]).then(
+    ([{ prepareHighlight }, { mainLanguageOf }]) => {
+      const main = mainLanguageOf(tree);
+      if (main === null) return;
+      prepareHighlight(main.language);
+      read(root, main.relativePath).then(
+        (file) => prepareHighlight(main.language, file.content.slice(0, SAMPLE_CHARS)),
+        () => {},
+      );
+    },
+    () => {},
+  );
 }
