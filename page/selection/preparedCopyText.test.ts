@@ -39,13 +39,13 @@ const selected = (relativePaths: string[]): SelectedPath[] =>
 const seven = selected(["a.ts", "src/b&c.ts", "src/<d>.md", "e f", "ü/Σ.txt", "g", "h/i"]);
 
 describe("PreparedCopyText", () => {
-  // With pieces of 3 paths, 7 paths make 3 pieces and a join: 4 steps after the wait.
+  // With pieces of 3 paths, 7 paths make 3 pieces, one per task, the first after the wait.
   it.each([
     ["not prepared", 0],
     ["waiting to start", 1],
+    ["one piece made", 2],
     ["two pieces made", 3],
-    ["every piece made, not joined", 4],
-    ["ready", 5],
+    ["ready", 4],
   ])("gives each format's exact text when %s", (_, timersRun) => {
     for (const { value: format } of copyFormats) {
       const { scheduler, run } = manualScheduler();
@@ -62,7 +62,7 @@ describe("PreparedCopyText", () => {
     prepared.prepare(seven, "raw");
     prepared.prepare(seven, "raw"); // the same list again changes nothing
     expect(pending()).toBe(1);
-    expect(run()).toEqual([SETTLE_MS, 0, 0, 0]);
+    expect(run()).toEqual([SETTLE_MS, 0, 0]);
     prepared.prepare(seven, "raw");
     expect(pending()).toBe(0);
   });
@@ -78,6 +78,22 @@ describe("PreparedCopyText", () => {
     expect(prepared.textOf(fewer, "backticks")).toBe(formatPaths(fewer.map((p) => p.relativePath), "backticks"));
     expect(pending()).toBe(0);
     expect(prepared.textOf(seven, "raw")).toBe(seven.map((p) => p.relativePath).join("\n"));
+  });
+
+  it("formats only the paths added at the end of a list it has made", () => {
+    const { scheduler, run } = manualScheduler();
+    const prepared = new PreparedCopyText(scheduler, 3);
+    const first = seven.slice(0, 5);
+    prepared.prepare(first, "xml_agent_block");
+    run();
+    prepared.prepare(seven, "xml_agent_block");
+    expect(run()).toEqual([SETTLE_MS]); // one piece for the two added paths
+    expect(prepared.textOf(seven, "xml_agent_block")).toBe(formatPaths(seven.map((p) => p.relativePath), "xml_agent_block"));
+    // The same length with another entry in the middle is not an extension.
+    const swapped = [...seven.slice(0, 2), (seven[3] as SelectedPath), ...seven.slice(3)];
+    prepared.prepare(swapped, "xml_agent_block");
+    expect(run()).toEqual([SETTLE_MS, 0, 0]);
+    expect(prepared.textOf(swapped, "raw")).toBe(swapped.map((p) => p.relativePath).join("\n"));
   });
 
   it("schedules nothing for an empty selection and stops on dispose", () => {

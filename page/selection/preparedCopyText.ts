@@ -1,7 +1,8 @@
 // The text Copy Paths puts on the clipboard, made ahead of the click. Formatting 100,000 paths
 // takes a good part of a copy's time, so once the selection and the format have stayed the same
 // for a moment the text is made a piece at a time, one piece per task, and the click finds it
-// ready. A click before it is done finishes the pieces still to make at once.
+// ready. A click before it is done finishes the pieces still to make at once. A selection that only
+// adds paths at the end of the one made (a tick, a group added) keeps the pieces made so far.
 import type { SelectedPath } from "../shared/types";
 import { formatPathLines, joinPathLines, type CopyFormat } from "./copyFormats";
 
@@ -23,7 +24,6 @@ export class PreparedCopyText {
   #format: CopyFormat | string = "";
   #pieces: string[] = [];
   #done = 0; // paths formatted so far
-  #text: string | null = null;
   #timer: number | null = null;
 
   constructor(scheduler: CopyTextScheduler, piecePaths = PIECE_PATHS) {
@@ -38,16 +38,16 @@ export class PreparedCopyText {
    */
   prepare(paths: readonly SelectedPath[], format: CopyFormat | string): void {
     if (this.#holds(paths, format)) return;
-    this.#start(paths, format);
-    if (paths.length > 0) this.#schedule(SETTLE_MS);
+    this.#adopt(paths, format);
+    if (this.#done < paths.length) this.#schedule(SETTLE_MS);
   }
 
   /** The text of `paths` in `format`: the one made ahead when it is theirs, finished now if need be. */
   textOf(paths: readonly SelectedPath[], format: CopyFormat | string): string {
-    if (!this.#holds(paths, format)) this.#start(paths, format);
+    if (!this.#holds(paths, format)) this.#adopt(paths, format);
     this.#cancel();
     while (this.#step());
-    return this.#text as string;
+    return joinPathLines(this.#pieces, this.#format);
   }
 
   /** Stops the background work and lets go of the text. */
@@ -59,13 +59,29 @@ export class PreparedCopyText {
     return paths === this.#paths && format === this.#format;
   }
 
+  /** Takes `paths` in `format` on, keeping the pieces made when they only add paths at the end. */
+  #adopt(paths: readonly SelectedPath[], format: CopyFormat | string): void {
+    if (format !== this.#format || !this.#extends(paths)) {
+      this.#start(paths, format);
+      return;
+    }
+    this.#cancel();
+    this.#paths = paths;
+  }
+
+  /** True when `paths` begins with the very entries formatted so far. */
+  #extends(paths: readonly SelectedPath[]): boolean {
+    if (paths.length < this.#done) return false;
+    for (let index = 0; index < this.#done; index++) if (paths[index] !== this.#paths[index]) return false;
+    return true;
+  }
+
   #start(paths: readonly SelectedPath[], format: CopyFormat | string): void {
     this.#cancel();
     this.#paths = paths;
     this.#format = format;
     this.#pieces = [];
     this.#done = 0;
-    this.#text = null;
   }
 
   #cancel(): void {
@@ -80,17 +96,12 @@ export class PreparedCopyText {
     }, ms);
   }
 
-  /** Formats the next piece, or joins the pieces once all are made; true while work remains. */
+  /** Formats the next piece; true while more remain. */
   #step(): boolean {
-    if (this.#text !== null) return false;
-    if (this.#done < this.#paths.length) {
-      const piece = this.#paths.slice(this.#done, this.#done + this.#piecePaths).map((path) => path.relativePath);
-      this.#pieces.push(formatPathLines(piece, this.#format));
-      this.#done += piece.length;
-      return true;
-    }
-    this.#text = joinPathLines(this.#pieces, this.#format);
-    this.#pieces = [];
-    return false;
+    if (this.#done >= this.#paths.length) return false;
+    const piece = this.#paths.slice(this.#done, this.#done + this.#piecePaths).map((path) => path.relativePath);
+    this.#pieces.push(formatPathLines(piece, this.#format));
+    this.#done += piece.length;
+    return this.#done < this.#paths.length;
   }
 }
