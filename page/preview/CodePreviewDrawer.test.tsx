@@ -426,3 +426,51 @@ describe("CodePreviewDrawer", () => {
     expect(props().onToggleExpanded).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("the editor's module", () => {
+  // Each case starts with the drawer and the editor's module not yet loaded.
+  beforeEach(() => {
+    vi.resetModules();
+  });
+  afterEach(() => {
+    vi.doUnmock("./CodeEditor");
+  });
+
+  const renderFresh = async () => {
+    const drawer = await import("./CodePreviewDrawer");
+    render(
+      <drawer.CodePreviewDrawer
+        preview={ready()}
+        rootPath="/p"
+        openMode="preview"
+        isExpanded={false}
+        onToggleExpanded={vi.fn()}
+        onPreviewSaved={vi.fn()}
+        onDirtyChange={vi.fn()}
+        onClose={vi.fn()}
+      />,
+    );
+    return drawer;
+  };
+
+  it("shows the editor in the same commit as Edit once its module has arrived", async () => {
+    const { codeEditorModule } = await renderFresh();
+    await codeEditorModule.load();
+    // No task may pass: a suspense boundary would keep its fallback for a while even with the module here.
+    act(() => {
+      fireEvent.click(button("Edit file"));
+    });
+    expect(screen.getByRole("textbox", { name: "Editor" })).toBeInTheDocument();
+  });
+
+  it("says so when the editor's module cannot be loaded, and keeps the drawer working", async () => {
+    vi.doMock("./CodeEditor", () => {
+      throw new Error("chunk missing");
+    });
+    await renderFresh();
+    await press("Edit file");
+    expect(await screen.findByRole("alert")).toHaveTextContent("The editor could not be loaded.");
+    await press("Return to preview");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+});

@@ -1,7 +1,7 @@
 // The drawer that slides in over the right of the main layout to show one project file:
 // highlighted or plain, with its notices, and in the editor when the user edits it. The drawer owns
 // the draft, the dirty flag and the save flow; the workspace owns which file is shown and loads it.
-import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Eye, FileCode, Maximize2, Minimize2, Pencil, RotateCcw, Save, X, type LucideIcon } from "lucide-react";
 import type { FilePreview, OpenMode, PreviewState } from "../shared/types";
 import { readFilePreview, writeFileText } from "../shell/projectCommands";
@@ -32,10 +32,13 @@ import {
 } from "./previewText";
 import { returnFocus } from "../shared/focusReturn";
 import { useLayer } from "../shared/layers";
+import { lateModule, useLateModule } from "../shared/lateModule";
 import { focusListRow } from "../shared/listFocus";
+import type { CodeEditorProps } from "./CodeEditor";
 import "../styles/preview.css";
 
-const CodeEditor = lazy(() => import("./CodeEditor"));
+// The editor's module (the text editor and its languages) is fetched the first time a file is edited.
+export const codeEditorModule = lateModule(() => import("./CodeEditor"));
 
 /** How long "Saved" stays in the status line. */
 const SAVED_STATUS_MS = 1800;
@@ -108,6 +111,24 @@ function HeaderButton(props: { label: string; icon: LucideIcon; size?: number; d
     >
       <Icon size={props.size ?? 15} aria-hidden="true" />
     </button>
+  );
+}
+
+/**
+ * The editor once its module is here, "Opening editor..." until then. Not a suspense boundary: React would
+ * keep its fallback on screen for at least 300 ms even when the module arrives sooner.
+ */
+function EditorSlot(props: CodeEditorProps) {
+  const editor = useLateModule(codeEditorModule);
+  const [hasFailed, setHasFailed] = useState(false);
+  useEffect(() => {
+    if (editor === null) codeEditorModule.load().then(() => setHasFailed(false), () => setHasFailed(true));
+  }, [editor]);
+  if (editor !== null) return <editor.CodeEditor {...props} />;
+  return hasFailed ? (
+    <Message text="The editor could not be loaded. Close the file and edit it again." isError />
+  ) : (
+    <Message text="Opening editor..." />
   );
 }
 
@@ -377,16 +398,14 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
               </div>
             )}
             {isEditing ? (
-              <Suspense fallback={<Message text="Opening editor..." />}>
-                <CodeEditor
-                  key={`${file.relativePath}\u0000${editorRevision}`}
-                  value={draft}
-                  relativePath={file.relativePath}
-                  lineSeparator={file.lineSeparator}
-                  onChange={(text) => update({ draft: text, saveState: "idle", saveMessage: null })}
-                  onSave={save}
-                />
-              </Suspense>
+              <EditorSlot
+                key={`${file.relativePath}\u0000${editorRevision}`}
+                value={draft}
+                relativePath={file.relativePath}
+                lineSeparator={file.lineSeparator}
+                onChange={(text) => update({ draft: text, saveState: "idle", saveMessage: null })}
+                onSave={save}
+              />
             ) : highlightedMarkup !== null ? (
               <HighlightedCode
                 markup={highlightedMarkup}
