@@ -1,7 +1,7 @@
 // The preview's first showing, made ready once the workspace is first drawn: the drawer's chunk is
 // fetched, and the highlighter's worker starts and makes its highlighter and theme. Without this the first file
-// previewed waits for all of that after its text has arrived. Done once in the page's life; the language's grammar
-// is loaded when a file in it is asked for.
+// previewed waits for all of that after its text has arrived. Done once in the page's life. A language's grammar
+// is loaded when a row of a file in it is pressed, and the project's main language once its tree is shown.
 import { afterNextFrame, type FrameScheduler } from "../shared/afterNextFrame";
 import type { FilePreview, ProjectNode } from "../shared/types";
 import { previewDrawerModule } from "./PreviewDrawerSlot";
