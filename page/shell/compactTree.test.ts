@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ProjectNode } from "../shared/types";
+import { plainNode } from "../tree/treeFixture";
 import { DecodeCancelled, decodeCompactTree, MAX_TREE_ENTRIES, sliceBreather, tooLargeMessage } from "./compactTree";
 
 // The host's layout, written here from a tree of nodes: header, name lengths in UTF-16 units,
@@ -71,7 +72,7 @@ describe("decodeCompactTree", () => {
       folder(root, "caf\u00e9", [file(root, "caf\u00e9/\u{1F600}\u03a3.ts"), file(root, "caf\u00e9/x")]),
       file(root, "\u4e2d\u6587-\u{1F680}"),
     ];
-    expect(await decodeCompactTree(encode(root, tree), { textPieceBytes: piece })).toEqual(tree);
+    expect((await decodeCompactTree(encode(root, tree), { textPieceBytes: piece })).map(plainNode)).toEqual(tree);
   });
 
   it("gives the same nodes the JSON answer holds, at every depth, with any characters", async () => {
@@ -87,7 +88,7 @@ describe("decodeCompactTree", () => {
       file(root, "ä b\"c"),
       { ...folder(root, "locked", []), readError: "Permission denied" },
     ];
-    expect(await decodeCompactTree(encode(root, tree))).toEqual(tree);
+    expect((await decodeCompactTree(encode(root, tree))).map(plainNode)).toEqual(tree);
     expect(await decodeCompactTree(encode(root, []))).toEqual([]);
   });
 
@@ -103,13 +104,13 @@ describe("decodeCompactTree", () => {
       file(root, "z😀\udcf0"),
     ];
     const nodes = await decodeCompactTree(encode(root, tree));
-    expect(nodes).toEqual(tree);
+    expect(nodes.map(plainNode)).toEqual(tree);
     expect(new Set(nodes.map((node) => node.relativePath)).size).toBe(nodes.length);
   });
 
   it("adds no separator after a root that ends in one", async () => {
     const [node] = await decodeCompactTree(encode("/", [file("", "etc")]));
-    expect(node).toEqual({ name: "etc", absolutePath: "/etc", relativePath: "etc", isDirectory: false });
+    expect(node && plainNode(node)).toEqual({ name: "etc", absolutePath: "/etc", relativePath: "etc", isDirectory: false });
   });
 
   it("builds a large tree in slices, yielding to the page between them, and stops when cancelled", async () => {

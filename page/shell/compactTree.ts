@@ -4,7 +4,8 @@
 // then the names that are not valid UTF-8, as UTF-16 code units with a lone surrogate for each
 // stray byte (see treeOps' hasInvalidName). The ProjectNode records are built in slices, each a
 // few milliseconds long, so that the page keeps painting and answering input while a large tree
-// arrives.
+// arrives; the entries of a folder share one record of where they are.
+import { type FolderPlace, ScannedNode } from "../shared/scannedNode";
 import type { ProjectNode } from "../shared/types";
 
 const MAGIC = 0x54525354; // "TSRT" read as a little-endian number
@@ -79,7 +80,7 @@ export function sliceBreather(options: DecodeOptions = {}): () => Promise<void> 
 
 interface Frame {
   readonly children: ProjectNode[];
-  readonly relativePrefix: string;
+  readonly place: FolderPlace;
   remaining: number;
 }
 
@@ -184,7 +185,7 @@ export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOpti
   const root = take(rootUnits);
   const rootPrefix = root.endsWith("/") ? root : `${root}/`;
   const top: ProjectNode[] = [];
-  const frames: Frame[] = [{ children: top, relativePrefix: "", remaining: Infinity }];
+  const frames: Frame[] = [{ children: top, place: { rootPrefix, pathPrefix: "" }, remaining: Infinity }];
   let sliceStart = now();
   for (let i = 0; i < count; i++) {
     if ((i & 1023) === 1023 && now() - sliceStart > sliceMs) {
@@ -195,20 +196,16 @@ export async function decodeCompactTree(buffer: ArrayBuffer, options: DecodeOpti
     const frame = frames[frames.length - 1];
     if (frame === undefined) throw malformed();
     const name = otherNames.get(i) ?? take(nameUnits[i] as number);
-    const relativePath = frame.relativePrefix + name;
-    const absolutePath = rootPrefix + relativePath;
     const children = childCounts[i] as number;
     if (children === FILE) {
-      frame.children.push({ name, absolutePath, relativePath, isDirectory: false });
+      frame.children.push(new ScannedNode(frame.place, name));
     } else {
       const list: ProjectNode[] = [];
-      const readError = readErrors.get(i);
-      frame.children.push(
-        readError === undefined
-          ? { name, absolutePath, relativePath, isDirectory: true, children: list }
-          : { name, absolutePath, relativePath, isDirectory: true, children: list, readError },
-      );
-      if (children > 0) frames.push({ children: list, relativePrefix: `${relativePath}/`, remaining: children });
+      const node = new ScannedNode(frame.place, name, list, readErrors.get(i));
+      frame.children.push(node);
+      if (children > 0) {
+        frames.push({ children: list, place: { rootPrefix, pathPrefix: `${node.relativePath}/` }, remaining: children });
+      }
     }
     frame.remaining--;
     // Close every folder whose last entry this was.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ProjectNode } from "../shared/types";
 import { generateTree } from "../bench/generateTree";
-import { file, folder } from "./treeFixture";
+import { file, folder, plainNode, scanned } from "./treeFixture";
 import { mergeTreeChange } from "./treeUpdate";
 import {
   collectTreePaths,
@@ -128,6 +128,25 @@ describe("filterHidden", () => {
     expect(paths(again)).toEqual(paths(filtered));
   });
 
+  it("gives the same result for a tree built as a scan's answer is, from each folder's path and names", async () => {
+    const big = generateTree(3000);
+    // Lists below a hidden folder, as a scope shows them: every entry is hidden through its folder.
+    const below = tree[0]?.children ?? [];
+    const inHidden = scanned(below, ".github/");
+    for (const [plain, made] of [
+      [tree, scanned(tree)],
+      [big, scanned(big)],
+      [below, inHidden],
+    ] as const) {
+      const expected = filterHidden(plain, false).map(plainNode);
+      expect(filterHidden(made, false).map(plainNode)).toEqual(expected);
+      const ahead = plain === below ? scanned(below, ".github/") : scanned(plain);
+      await prepareHiddenFilter(ahead, () => null);
+      expect(filterHidden(ahead, false).map(plainNode)).toEqual(expected);
+    }
+    expect(filterHidden(inHidden, false)).toEqual([]);
+  });
+
   it("gives a folder without a children list an empty one", () => {
     const bare: ProjectNode = { ...file("lib"), isDirectory: true };
     expect(filterHidden([bare], false)[0]?.children).toEqual([]);
@@ -224,7 +243,11 @@ describe("searchTree", () => {
     const folderWord = scopeList[0]?.relativePath.split("-")[0] as string;
     const everyNode = (nodes: readonly ProjectNode[]): ProjectNode[] =>
       nodes.flatMap((node) => [node, ...everyNode(node.children ?? [])]);
-    for (const list of [large, scopeList]) {
+    // The same lists built as a scan's answer is, from each folder's path and names.
+    const madeLarge = scanned(large);
+    const madeScope = madeLarge[0]?.children?.find((node) => node.children?.length)?.children ?? [];
+    expect(paths(madeScope)).toEqual(paths(scopeList));
+    for (const list of [large, scopeList, madeLarge, madeScope]) {
       const queries = ["e", "Button", "-4", ".ts", "z", "schema-4999", "nothing", folderWord];
       // With a slash: inside folders only, up to a folder's slash, and on into a file's name.
       for (const query of [...queries, "src/", "/.", "-0/", "s/", "/button", "1/index"]) {

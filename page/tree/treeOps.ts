@@ -1,6 +1,7 @@
 // Pure operations on the scanned project tree: hidden filter, lookup, path set, search, and the
 // set and selection toggles. Trees are immutable values: nothing here changes its inputs.
 import type { IndexedRows } from "../shared/rowList";
+import { placeOf } from "../shared/scannedNode";
 import type { ProjectNode, SelectedPath } from "../shared/types";
 import { appendSelected, removeSelected, selectionIndexOf } from "./selectionIndex";
 
@@ -19,6 +20,18 @@ export function isHiddenPath(path: string): boolean {
     if (opensHiddenPiece(path, slash + 1)) return true;
   }
   return false;
+}
+
+/**
+ * isHiddenPath of the node's relative path. A node that is its folder's path and its name is
+ * hidden when its name is or a piece of its folder's path is, the latter worked out once per
+ * folder: so a pass over a large tree does not write out every path's text.
+ */
+function isHiddenNode(node: ProjectNode): boolean {
+  const place = placeOf(node);
+  if (place === null) return isHiddenPath(node.relativePath);
+  place.hiddenAbove ??= isHiddenPath(place.pathPrefix);
+  return place.hiddenAbove || isHiddenPath(node.name);
 }
 
 /** The copy of a kept node: its fields, and an empty children list for a folder to fill. */
@@ -76,7 +89,7 @@ function withoutHidden(tree: Tree): Tree {
     while (frame.next < frame.source.length && !entered) {
       const node = frame.source[frame.next] as ProjectNode;
       const children = node.children;
-      if (isHiddenPath(node.relativePath)) {
+      if (isHiddenNode(node)) {
         frame.same = false;
         frame.next += 1;
       } else if (!node.isDirectory) {
@@ -121,7 +134,7 @@ export async function prepareHiddenFilter(tree: Tree, breather: () => Promise<vo
     for (const node of list) {
       const children = node.children;
       // A hidden folder goes with its subtree; the filter never enters it.
-      if (children !== undefined && children.length > 0 && !isHiddenPath(node.relativePath)) {
+      if (children !== undefined && children.length > 0 && !isHiddenNode(node)) {
         pending.push({ list: children, depth: depth + 1 });
       }
     }
@@ -316,13 +329,17 @@ function advanceIndex(pending: PendingIndex, limit: number): boolean {
     pending.nameOffsets.push(pending.namesLength);
     pending.namesLength += name.length + 1;
     const lead = path.length - node.name.length;
+    // A node made from its folder's path and its name is compared through its folder's path, so
+    // that deriving the index does not write out the text of every path.
+    const place = placeOf(node);
     const leadIsFolders =
-      path.endsWith(node.name) && (lead === 0 || path.charCodeAt(lead - 1) === SLASH) && !node.name.includes("/");
+      (place !== null || (path.endsWith(node.name) && (lead === 0 || path.charCodeAt(lead - 1) === SLASH))) &&
+      !node.name.includes("/");
     if (parent === -1) {
       pending.pathsFollowNames &&= leadIsFolders;
       pending.prefixSlots.push(leadIsFolders && lead > 0 ? -2 - pending.leadNodes.length : -1);
       if (leadIsFolders && lead > 0) {
-        const leading = path.slice(0, lead).toLowerCase();
+        const leading = (place === null ? path.slice(0, lead) : place.pathPrefix).toLowerCase();
         pending.leads.push(leading, SEPARATOR);
         pending.leadOffsets.push(pending.leadsLength);
         pending.leadNodes.push(index);
@@ -332,7 +349,8 @@ function advanceIndex(pending: PendingIndex, limit: number): boolean {
       pending.prefixSlots.push(pending.folderSlots[parent] as number);
       if (pending.pathsFollowNames) {
         const folderPath = (nodes[parent] as ProjectNode).relativePath;
-        pending.pathsFollowNames = leadIsFolders && lead === folderPath.length + 1 && path.startsWith(folderPath);
+        pending.pathsFollowNames =
+          leadIsFolders && lead === folderPath.length + 1 && (place?.pathPrefix ?? path).startsWith(folderPath);
       }
     }
     const children = node.children;
