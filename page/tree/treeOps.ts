@@ -254,28 +254,63 @@ const SEPARATOR = "\0";
 const SLASH = 0x2f;
 const searchIndexes = new WeakMap<Tree, SearchIndex>();
 
-/** An index derivation under way: the pre-order walk's pending nodes and what it has derived so far. */
+/** Whole numbers pushed into a typed array that doubles when full: four bytes each, not a script value. */
+class IntList {
+  private data = new Int32Array(1024);
+  length = 0;
+
+  push(value: number): void {
+    if (this.length === this.data.length) {
+      const grown = new Int32Array(this.data.length * 2);
+      grown.set(this.data);
+      this.data = grown;
+    }
+    this.data[this.length] = value;
+    this.length += 1;
+  }
+
+  at(index: number): number {
+    return this.data[index] as number;
+  }
+
+  /** The numbers pushed so far, in an array of their own. */
+  view(): Int32Array {
+    return this.data.subarray(0, this.length);
+  }
+}
+
+/** Nodes whose lower-cased names are joined into one piece of text at a time. */
+const NAMES_PER_PIECE = 4096;
+
+/**
+ * An index derivation under way: the pre-order walk's pending nodes and what it has derived so
+ * far, the numbers per node in typed lists, so that a large tree's derivation leaves little
+ * behind for the collector.
+ */
 interface PendingIndex {
   readonly stack: ProjectNode[];
   readonly nodes: ProjectNode[];
-  readonly pathLengths: number[];
+  readonly pathLengths: IntList;
   /** Each pending node's parent index, -1 for a top node; parallel to stack. */
   readonly stackParents: number[];
-  readonly parents: number[];
+  readonly parents: IntList;
+  /** The names' text in pieces, each of up to NAMES_PER_PIECE names closed by NUL. */
   readonly names: string[];
-  readonly nameOffsets: number[];
+  /** The names of the piece under way. */
+  readonly pieceNames: string[];
+  readonly nameOffsets: IntList;
   namesLength: number;
   readonly leads: string[];
-  readonly leadOffsets: number[];
-  readonly leadNodes: number[];
+  readonly leadOffsets: IntList;
+  readonly leadNodes: IntList;
   leadsLength: number;
   readonly folders: string[];
-  readonly folderOffsets: number[];
-  readonly folderNodes: number[];
+  readonly folderOffsets: IntList;
+  readonly folderNodes: IntList;
   foldersLength: number;
   /** Each node's place in folders, -1 for a file. */
-  readonly folderSlots: number[];
-  readonly prefixSlots: number[];
+  readonly folderSlots: IntList;
+  readonly prefixSlots: IntList;
   pathsFollowNames: boolean;
 }
 
@@ -290,22 +325,23 @@ function startIndex(tree: Tree): PendingIndex {
   return {
     stack,
     nodes: [],
-    pathLengths: [],
+    pathLengths: new IntList(),
     stackParents: stack.map(() => -1),
-    parents: [],
+    parents: new IntList(),
     names: [],
-    nameOffsets: [],
+    pieceNames: [],
+    nameOffsets: new IntList(),
     namesLength: 0,
     leads: [],
-    leadOffsets: [],
-    leadNodes: [],
+    leadOffsets: new IntList(),
+    leadNodes: new IntList(),
     leadsLength: 0,
     folders: [],
-    folderOffsets: [],
-    folderNodes: [],
+    folderOffsets: new IntList(),
+    folderNodes: new IntList(),
     foldersLength: 0,
-    folderSlots: [],
-    prefixSlots: [],
+    folderSlots: new IntList(),
+    prefixSlots: new IntList(),
     pathsFollowNames: true,
   };
 }
@@ -325,7 +361,8 @@ function advanceIndex(pending: PendingIndex, limit: number): boolean {
     nodes.push(node);
     pathLengths.push(Math.min(path.length, LONGEST_RANKED_PATH));
     parents.push(parent);
-    pending.names.push(name, SEPARATOR);
+    pending.pieceNames.push(name);
+    if (pending.pieceNames.length === NAMES_PER_PIECE) closeNamesPiece(pending);
     pending.nameOffsets.push(pending.namesLength);
     pending.namesLength += name.length + 1;
     const lead = path.length - node.name.length;
@@ -346,7 +383,7 @@ function advanceIndex(pending: PendingIndex, limit: number): boolean {
         pending.leadsLength += leading.length + 1;
       }
     } else {
-      pending.prefixSlots.push(pending.folderSlots[parent] as number);
+      pending.prefixSlots.push(pending.folderSlots.at(parent));
       if (pending.pathsFollowNames) {
         const folderPath = (nodes[parent] as ProjectNode).relativePath;
         pending.pathsFollowNames =
@@ -384,7 +421,7 @@ function pathTextOf(pending: PendingIndex): PathText {
   let offset = 0;
   for (let i = 0; i < nodes.length; i += 1) {
     const path = (nodes[i] as ProjectNode).relativePath.toLowerCase();
-    const name = pending.names[2 * i] as string;
+    const name = (nodes[i] as ProjectNode).name.toLowerCase();
     const nameIsPathEnd = path.endsWith(name);
     starts[i] = offset;
     nameStarts[i] = offset + (nameIsPathEnd ? path.length - name.length : path.length + 1);
@@ -395,30 +432,38 @@ function pathTextOf(pending: PendingIndex): PathText {
   return { starts, nameStarts, text: pieces.join("") };
 }
 
+/** Joins the names of the piece under way, each closed by NUL, into the names' pieces. */
+function closeNamesPiece(pending: PendingIndex): void {
+  if (pending.pieceNames.length === 0) return;
+  pending.names.push(pending.pieceNames.join(SEPARATOR) + SEPARATOR);
+  pending.pieceNames.length = 0;
+}
+
 function finishIndex(tree: Tree, pending: PendingIndex): SearchIndex {
   const { nodes, pathLengths, parents } = pending;
+  closeNamesPiece(pending);
   const subtreeEnds = new Int32Array(nodes.length);
   for (let i = nodes.length - 1; i >= 0; i -= 1) {
     const end = Math.max(subtreeEnds[i] as number, i + 1);
     subtreeEnds[i] = end;
-    const parent = parents[i] as number;
+    const parent = parents.at(i);
     if (parent >= 0 && end > (subtreeEnds[parent] as number)) subtreeEnds[parent] = end;
   }
   const index = {
     nodes,
-    pathLengths: Uint16Array.from(pathLengths),
+    pathLengths: Uint16Array.from(pathLengths.view()),
     paths: pending.pathsFollowNames ? null : pathTextOf(pending),
     pathsFollowNames: pending.pathsFollowNames,
     names: pending.names.join(""),
-    nameOffsets: Int32Array.from(pending.nameOffsets),
+    nameOffsets: pending.nameOffsets.view().slice(),
     subtreeEnds,
     leads: pending.leads.join(""),
-    leadOffsets: Int32Array.from(pending.leadOffsets),
-    leadNodes: Int32Array.from(pending.leadNodes),
+    leadOffsets: pending.leadOffsets.view().slice(),
+    leadNodes: pending.leadNodes.view().slice(),
     folders: pending.folders.join(""),
-    folderOffsets: Int32Array.from(pending.folderOffsets),
-    folderNodes: Int32Array.from(pending.folderNodes),
-    prefixSlots: Int32Array.from(pending.prefixSlots),
+    folderOffsets: pending.folderOffsets.view().slice(),
+    folderNodes: pending.folderNodes.view().slice(),
+    prefixSlots: pending.prefixSlots.view().slice(),
   };
   pendingIndexes.delete(tree);
   searchIndexes.set(tree, index);
