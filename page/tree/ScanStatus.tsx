@@ -10,8 +10,20 @@ export interface ScanStatusProps {
   aboveTree?: boolean;
 }
 
+/**
+ * A count with its thousands set apart by commas ("83,453"). Made by hand: the first number the
+ * engine formats for a locale builds that locale's formatter, tens of milliseconds in the same
+ * task as the first count shown above a project's first rows.
+ */
+export function groupedCount(count: number): string {
+  const digits = String(Math.trunc(Math.abs(count)));
+  let grouped = digits.slice(0, ((digits.length - 1) % 3) + 1);
+  for (let at = grouped.length; at < digits.length; at += 3) grouped += `,${digits.slice(at, at + 3)}`;
+  return count < 0 ? `-${grouped}` : grouped;
+}
+
 export const entriesFoundText = (entries: number): string =>
-  `${entries.toLocaleString("en-US")} ${entries === 1 ? "entry" : "entries"} found`;
+  `${groupedCount(entries)} ${entries === 1 ? "entry" : "entries"} found`;
 
 export function ScanStatus({ entries, onCancel, aboveTree = false }: ScanStatusProps) {
   if (onCancel === undefined || (entries === null && !aboveTree)) {
