@@ -7,7 +7,7 @@ import type { ProjectNode } from "../shared/types";
 import { toSelectedPath } from "./treeOps";
 import { file, folder } from "./treeFixture";
 import { TreeList, type TreeListProps } from "./TreeList";
-import { UNMEASURED_ROWS } from "./visibleRows";
+import { OVERSCAN_ROWS, UNMEASURED_ROWS } from "./visibleRows";
 
 const appTs = file("src/app.ts");
 const src = folder("src", [appTs, folder("src/empty")]);
@@ -341,6 +341,33 @@ describe("TreeList: large folders", () => {
     expect(secondSearch[0]).toBe(firstSearch.at(-1));
   });
 
+  it("builds a fresh panel's first rows for the window's height and leaves their measure to the resize observer", () => {
+    const reports: (() => void)[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(private readonly report: () => void) {}
+        observe() {
+          reports.push(this.report);
+        }
+        disconnect() {}
+      },
+    );
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(280);
+    const rect = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(DOMRect.fromRect({ y: 0, height: 28 }));
+    renderList({ nodes: [big], expandedPaths: new Set(["big"]) });
+    // No layout forced while the rows are made: as many as the window's height holds, and the overscan.
+    expect(rect).not.toHaveBeenCalled();
+    const rows = () => screen.getByRole("tree").querySelectorAll(".tree-row").length;
+    const windowRows = Math.ceil(window.innerHeight / 28) + OVERSCAN_ROWS;
+    expect(rows()).toBe(windowRows);
+    expect(windowRows).toBeLessThan(UNMEASURED_ROWS);
+    // The observer's first report measures the list: 10 rows in view, and the overscan.
+    act(() => reports.at(-1)?.());
+    expect(rect).toHaveBeenCalled();
+    expect(rows()).toBe(10 + OVERSCAN_ROWS);
+  });
+
   it("leaves a remembered list's first measure to the resize observer's first report", () => {
     const reports: (() => void)[] = [];
     vi.stubGlobal(
@@ -360,6 +387,7 @@ describe("TreeList: large folders", () => {
     const props = { ...renderList().props, nodes: [big], expandedPaths: new Set(["big"]) };
     const search = { query: "file", searchResults: big.children as ProjectNode[] };
     const { rerender } = render(<TreeList {...props} {...search} />);
+    act(() => reports.at(-1)?.());
     rerender(<TreeList {...props} />);
     rect.mockClear();
 

@@ -17,12 +17,21 @@ export function createViewportMemory(): ViewportMemory {
   return { height: 0, views: new Map() };
 }
 
+/**
+ * The height the first list of a panel that has measured nothing yet starts from: the window's, which no
+ * list in it is taller than; 0 when the window has no height yet.
+ */
+function estimatedHeight(memory: ViewportMemory | undefined): number {
+  if (memory === undefined || memory.height > 0 || memory.views.size > 0) return 0;
+  return Math.max(0, window.innerHeight);
+}
+
 /** The metrics a list starts from before its first measure: scrolled to the top. */
 function initialMetrics(defaultRowHeight: number, rowSelector: string, memory?: ViewportMemory): ViewportMetrics {
   const remembered = memory?.views.get(rowSelector);
   return {
     scrollTop: 0,
-    height: memory?.height ?? 0,
+    height: memory?.height || estimatedHeight(memory),
     blockTop: remembered?.blockTop ?? 0,
     rowHeight: remembered?.rowHeight ?? defaultRowHeight,
   };
@@ -45,9 +54,13 @@ export function useViewportMetrics(defaultRowHeight: number, rowSelector: string
   const blockRef = useRef<HTMLElement | null>(null);
   const [metrics, setMetrics] = useState(() => initialMetrics(defaultRowHeight, rowSelector, memory));
 
+  /** Measured once at least; until then a list that waits for the observer's first report measures nothing. */
+  const isMeasured = useRef(false);
+
   const measure = useCallback(() => {
     const scrollElement = scrollRef.current;
     if (!scrollElement) return;
+    isMeasured.current = true;
     const block = blockRef.current ?? scrollElement.firstElementChild;
     // Fractional heights count: thousands of rows would otherwise add up the rounding.
     const rowHeight = scrollElement.querySelector(rowSelector)?.getBoundingClientRect().height ?? 0;
@@ -69,14 +82,18 @@ export function useViewportMetrics(defaultRowHeight: number, rowSelector: string
 
   // A list that starts from remembered metrics leaves its first measure to the resize observer,
   // whose first report comes after the browser's own layout and before the frame is painted:
-  // measuring at once would force a layout of its fresh rows in the middle of the event.
-  const [measureOnMount] = useState(() => !memory?.views.has(rowSelector) || typeof ResizeObserver !== "function");
-  const mounted = useRef(false);
-  // Layout can move the rows after any render (rows added above, fonts, banners).
+  // measuring at once would force a layout of its fresh rows in the middle of the event. So does
+  // the first list of a fresh panel, which builds the rows the window's height can show: its first
+  // mount comes with the whole panel's first layout (a project's first rows, its toolbar and
+  // selection panel), which would otherwise run in the same task as the render that made them.
+  const [measureOnMount] = useState(
+    () => !(memory?.views.has(rowSelector) || estimatedHeight(memory) > 0) || typeof ResizeObserver !== "function",
+  );
+  // Layout can move the rows after any render (rows added above, fonts, banners). The renders
+  // before the observer's first report (the list taking the focus as it appears renders again at
+  // once) leave it to that report too, which comes after the layout they need.
   useLayoutEffect(() => {
-    const first = !mounted.current;
-    mounted.current = true;
-    if (!first || measureOnMount) measure();
+    if (measureOnMount || isMeasured.current) measure();
   });
 
   // Set up with the layout, so that the observer's first report comes before the first frame.
