@@ -151,10 +151,16 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
   });
 
   // A list that appears while the focus is nowhere (a project opened from the keyboard, the
-  // search view giving way to the tree after its row had the focus) takes it.
+  // search view giving way to the tree after its row had the focus) takes it, once its first frame
+  // is drawn: focusing a row has the engine style and lay out the fresh rows at once, and a
+  // project's first rows would be laid out in the task that made them.
   const takesLostFocus = options.takesLostFocus ?? false;
-  useLayoutEffect(() => {
-    if (takesLostFocus && isFocusLost()) setFocusRequest((count) => count + 1);
+  useEffect(() => {
+    if (!takesLostFocus) return undefined;
+    const frame = requestAnimationFrame(() => {
+      if (isFocusLost()) setFocusRequest((count) => count + 1);
+    });
+    return () => cancelAnimationFrame(frame);
   }, [takesLostFocus]);
 
   // The latest values for the list focus handler, which stays registered while the list is shown.
