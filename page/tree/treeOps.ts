@@ -744,8 +744,9 @@ function matchFolders(index: SearchIndex, needle: string): number {
 // The sorted indices of the two latest searches, in two lists used in turn: a keystroke writes its
 // order into memory already in use, where a new list of that length per keystroke costs more than
 // the sort itself (fresh pages, then their collection). The results of the search before those
-// give their list back, and sort again if they are still read.
-const orderLists = [0, 1].map(() => ({ list: new Int32Array(0), user: null as SearchResults | null }));
+// give their list back, and sort again if they are still read. A list knows its results only
+// weakly: results no longer read, and the project tree they hold, are not kept alive by it.
+const orderLists = [0, 1].map(() => ({ list: new Int32Array(0), user: null as WeakRef<SearchResults> | null }));
 let nextOrderList = 0;
 
 /**
@@ -759,14 +760,14 @@ export function searchTree(tree: Tree, query: string): SearchResults {
   if (needle === "") return SearchResults.none;
   const lent = orderLists[nextOrderList] as (typeof orderLists)[number];
   nextOrderList = 1 - nextOrderList;
-  lent.user?.release();
+  lent.user?.deref()?.release();
   lent.user = null;
   const [nodes, sorted] = rankedOrder(tree, needle, (count, capacity) => {
     if (lent.list.length < count) lent.list = new Int32Array(capacity);
     return lent.list;
   });
   const results = new SearchResults(nodes, sorted, () => rankedOrder(tree, needle, (count) => new Int32Array(count))[1]);
-  lent.user = results;
+  lent.user = new WeakRef(results);
   return results;
 }
 
