@@ -1,8 +1,7 @@
 // The nodes a scan's answer is built into. A large project has a million of them, so each holds
-// as little as it can: its relative path is made from its folder's path and its name (and stays a
-// join of the two until something reads its text), and its absolute path is made only when asked.
-// Passes over the whole tree read the folder and the name instead of the path, so that the text
-// of every path is never written out at once.
+// as little as it can: its folder's place, shared with its siblings, and its name. Its relative
+// and absolute paths are made from those when read, never stored. Passes over the whole tree read
+// the folder's path and the name instead of the path, so that they make no string per node.
 import type { ProjectNode } from "./types";
 
 /** What the entries of one folder share. */
@@ -18,8 +17,6 @@ export interface FolderPlace {
 export class ScannedNode implements ProjectNode {
   readonly place: FolderPlace;
   readonly name: string;
-  /** Always the place's prefix followed by the name. */
-  readonly relativePath: string;
   readonly isDirectory: boolean;
   // Set only on folders, so that a file has no such keys.
   declare readonly children?: readonly ProjectNode[];
@@ -28,12 +25,16 @@ export class ScannedNode implements ProjectNode {
   constructor(place: FolderPlace, name: string, children?: readonly ProjectNode[], readError?: string) {
     this.place = place;
     this.name = name;
-    this.relativePath = place.pathPrefix + name;
     this.isDirectory = children !== undefined;
     if (children !== undefined) {
       (this as { children?: readonly ProjectNode[] }).children = children;
       if (readError !== undefined) (this as { readError?: string }).readError = readError;
     }
+  }
+
+  /** The place's prefix followed by the name. */
+  get relativePath(): string {
+    return this.place.pathPrefix + this.name;
   }
 
   get absolutePath(): string {
@@ -44,4 +45,13 @@ export class ScannedNode implements ProjectNode {
 /** The folder place of a node whose relative path is its place's prefix and its name; null for any other node. */
 export function placeOf(node: ProjectNode): FolderPlace | null {
   return node instanceof ScannedNode ? node.place : null;
+}
+
+/** Whether the node's relative path is `path`, without making the path of a node made from its place. */
+export function hasPath(node: ProjectNode, path: string): boolean {
+  if (!(node instanceof ScannedNode)) return node.relativePath === path;
+  const { name, place } = node;
+  return (
+    path.length === place.pathPrefix.length + name.length && path.endsWith(name) && path.startsWith(place.pathPrefix)
+  );
 }

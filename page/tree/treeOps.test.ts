@@ -161,8 +161,13 @@ describe("findNode", () => {
     ["src/", undefined],
     ["", undefined],
     ["missing", undefined],
-  ])("%j finds %j", (path, expected) => {
+    // Same length as a path, other text before or after the name.
+    ["src/components/Menu.htm_", undefined],
+    ["src/componentX/Menu.html", undefined],
+    ["src/.cache/x", "src/.cache/x"],
+  ])("%j finds %j, in a tree built as a scan's answer is too", (path, expected) => {
     expect(findNode(tree, path)?.relativePath).toBe(expected);
+    expect(findNode(scanned(tree), path)?.relativePath).toBe(expected);
   });
 
   it("returns the first match in pre-order", () => {

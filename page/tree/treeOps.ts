@@ -1,7 +1,7 @@
 // Pure operations on the scanned project tree: hidden filter, lookup, path set, search, and the
 // set and selection toggles. Trees are immutable values: nothing here changes its inputs.
 import type { IndexedRows } from "../shared/rowList";
-import { placeOf } from "../shared/scannedNode";
+import { type FolderPlace, hasPath, placeOf } from "../shared/scannedNode";
 import type { ProjectNode, SelectedPath } from "../shared/types";
 import { appendSelected, removeSelected, selectionIndexOf } from "./selectionIndex";
 
@@ -171,7 +171,7 @@ function walk(tree: Tree, stopAt: (node: ProjectNode) => boolean): ProjectNode |
 
 /** The first node in pre-order whose relative path equals path exactly. */
 export function findNode(tree: Tree, path: string): ProjectNode | undefined {
-  return path === "" ? undefined : walk(tree, (node) => node.relativePath === path);
+  return path === "" ? undefined : walk(tree, (node) => hasPath(node, path));
 }
 
 /** The relative paths of every node at every depth, in pre-order. */
@@ -307,6 +307,8 @@ interface PendingIndex {
   readonly folders: string[];
   readonly folderOffsets: IntList;
   readonly folderNodes: IntList;
+  /** Each folder's relative path as it is, by its place in folders. */
+  readonly folderPaths: string[];
   foldersLength: number;
   /** Each node's place in folders, -1 for a file. */
   readonly folderSlots: IntList;
@@ -339,6 +341,7 @@ function startIndex(tree: Tree): PendingIndex {
     folders: [],
     folderOffsets: new IntList(),
     folderNodes: new IntList(),
+    folderPaths: [],
     foldersLength: 0,
     folderSlots: new IntList(),
     prefixSlots: new IntList(),
@@ -354,29 +357,30 @@ function advanceIndex(pending: PendingIndex, limit: number): boolean {
     if (!node) return true;
     const parent = stackParents.pop() as number;
     // Paths are compared as they are: a slash ends a word for lower-casing, so a path that is its
-    // folder's path, a slash and its name still is once each is lower-cased.
-    const path = node.relativePath;
+    // folder's path, a slash and its name still is once each is lower-cased. A node made from its
+    // folder's path and its name is read through its folder's path, so that deriving the index
+    // makes no path per node.
+    const place = placeOf(node);
+    const path = place === null ? node.relativePath : null;
+    const pathLength = path === null ? (place as FolderPlace).pathPrefix.length + node.name.length : path.length;
     const name = node.name.toLowerCase();
     const index = nodes.length;
     nodes.push(node);
-    pathLengths.push(Math.min(path.length, LONGEST_RANKED_PATH));
+    pathLengths.push(Math.min(pathLength, LONGEST_RANKED_PATH));
     parents.push(parent);
     pending.pieceNames.push(name);
     if (pending.pieceNames.length === NAMES_PER_PIECE) closeNamesPiece(pending);
     pending.nameOffsets.push(pending.namesLength);
     pending.namesLength += name.length + 1;
-    const lead = path.length - node.name.length;
-    // A node made from its folder's path and its name is compared through its folder's path, so
-    // that deriving the index does not write out the text of every path.
-    const place = placeOf(node);
+    const lead = pathLength - node.name.length;
     const leadIsFolders =
-      (place !== null || (path.endsWith(node.name) && (lead === 0 || path.charCodeAt(lead - 1) === SLASH))) &&
+      (path === null || (path.endsWith(node.name) && (lead === 0 || path.charCodeAt(lead - 1) === SLASH))) &&
       !node.name.includes("/");
     if (parent === -1) {
       pending.pathsFollowNames &&= leadIsFolders;
       pending.prefixSlots.push(leadIsFolders && lead > 0 ? -2 - pending.leadNodes.length : -1);
       if (leadIsFolders && lead > 0) {
-        const leading = (place === null ? path.slice(0, lead) : place.pathPrefix).toLowerCase();
+        const leading = (path === null ? (place as FolderPlace).pathPrefix : path.slice(0, lead)).toLowerCase();
         pending.leads.push(leading, SEPARATOR);
         pending.leadOffsets.push(pending.leadsLength);
         pending.leadNodes.push(index);
@@ -385,15 +389,17 @@ function advanceIndex(pending: PendingIndex, limit: number): boolean {
     } else {
       pending.prefixSlots.push(pending.folderSlots.at(parent));
       if (pending.pathsFollowNames) {
-        const folderPath = (nodes[parent] as ProjectNode).relativePath;
+        const folderPath = pending.folderPaths[pending.folderSlots.at(parent)] as string;
         pending.pathsFollowNames =
-          leadIsFolders && lead === folderPath.length + 1 && (place?.pathPrefix ?? path).startsWith(folderPath);
+          leadIsFolders && lead === folderPath.length + 1 && (path ?? (place as FolderPlace).pathPrefix).startsWith(folderPath);
       }
     }
     const children = node.children;
     pending.folderSlots.push(node.isDirectory || children ? pending.folderNodes.length : -1);
     if (node.isDirectory || children) {
-      const folderPath = path.toLowerCase();
+      const original = path ?? node.relativePath;
+      pending.folderPaths.push(original);
+      const folderPath = original.toLowerCase();
       pending.folders.push(folderPath, "/", SEPARATOR);
       pending.folderOffsets.push(pending.foldersLength);
       pending.folderNodes.push(index);
