@@ -31,6 +31,7 @@ import {
   type SaveState,
 } from "./previewText";
 import { returnFocus } from "../shared/focusReturn";
+import { oncePerFrame } from "../shared/oncePerFrame";
 import { useLayer } from "../shared/layers";
 import { lateModule, useLateModule } from "../shared/lateModule";
 import { focusListRow } from "../shared/listFocus";
@@ -188,19 +189,15 @@ export function CodePreviewDrawer(props: CodePreviewDrawerProps) {
   const [highlighted, setHighlighted] = useState<{ file: FilePreview; markup: ArrivingMarkup } | null>(null);
   useEffect(() => {
     if (file === null || isEditing) return undefined;
-    let isCurrent = true;
     // The first screen's lines come first, so that the view is coloured long before the whole file is;
-    // the rest follows a run of lines at a time.
-    const show = (markup: ArrivingMarkup) => {
-      if (isCurrent) setHighlighted({ file, markup });
-    };
-    highlight(file.content, languageForPath(file.relativePath), show, firstScreenLines(window.innerHeight)).then(
-      show,
+    // the rest follows a run of lines at a time. Runs can come several to a frame, and each would render
+    // the drawer: the view takes the lines so far at most once a frame.
+    const arrivals = oncePerFrame((markup: ArrivingMarkup) => setHighlighted({ file, markup }));
+    highlight(file.content, languageForPath(file.relativePath), arrivals.give, firstScreenLines(window.innerHeight)).then(
+      arrivals.give,
       () => {},
     );
-    return () => {
-      isCurrent = false;
-    };
+    return arrivals.stop;
   }, [file, isEditing]);
   // A file shown again whose markup is kept goes in coloured at once, not plain first and coloured a task later.
   const kept = useMemo(
