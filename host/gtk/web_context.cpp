@@ -4,6 +4,7 @@
 
 #include "config.hpp"
 #include "gtk/app_scheme.hpp"
+#include "gtk/clipboard_messages.hpp"
 
 namespace tessarel::host::gtk {
 namespace {
@@ -33,6 +34,11 @@ GObjectPtr<WebKitWebContext> create_web_context(const DataFolders& folders, bool
     // One page from memory: no need for WebKit's page and resource caches.
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_app_scheme(context.get(), answers);
+    // The page process's module that offers the page the host's clipboard; without it the page
+    // copies through the web view's own clipboard.
+    if (const char* folder = web_extensions_folder()) {
+        webkit_web_context_set_web_extensions_directory(context.get(), folder);
+    }
     if (automation) {
         webkit_web_context_set_automation_allowed(context.get(), TRUE);
         g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),

@@ -7,6 +7,7 @@
 
 #include "bridge/origin.hpp"
 #include "config.hpp"
+#include "gtk/clipboard_messages.hpp"
 #include "gtk/gobject_ptr.hpp"
 
 namespace tessarel::host::gtk {
@@ -146,6 +147,7 @@ WebKitWebView* create_web_view(const ViewSetup& setup) {
     // clang-format on
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    answer_clipboard_messages(view);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                      nullptr);
     return view;
