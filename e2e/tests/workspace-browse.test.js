@@ -74,10 +74,21 @@ async function clipboardHolds(expected) {
   });
 }
 
-// Makes the web view's clipboard refuse writes (and undo that), as a denied permission would.
+// Makes clipboard writes fail (and undo that): the web view's as a denied permission would, and
+// the host's by handing it bytes that are not UTF-8, which it refuses.
 const REFUSE_CLIPBOARD = `Object.defineProperty(navigator.clipboard, "writeText", {
-  configurable: true, value: () => Promise.reject(new DOMException("Write permission denied.", "NotAllowedError")) });`;
-const ALLOW_CLIPBOARD = `delete navigator.clipboard.writeText;`;
+  configurable: true, value: () => Promise.reject(new DOMException("Write permission denied.", "NotAllowedError")) });
+  window.__hostClipboard ??= window.tessarelWriteClipboard;
+  window.tessarelWriteClipboard = () => window.__hostClipboard(new Uint8Array([0x61, 0xff]));`;
+const ALLOW_CLIPBOARD = `delete navigator.clipboard.writeText;
+  if (window.__hostClipboard) window.tessarelWriteClipboard = window.__hostClipboard;`;
+
+// The host clipboard function's answer to `bytes` (an array of numbers, or another value as it is):
+// "ok" or the message it rejects with.
+const HOST_CLIPBOARD = `
+  const [value, done] = arguments;
+  const bytes = Array.isArray(value) ? new Uint8Array(value) : value;
+  window.tessarelWriteClipboard(bytes).then(() => done("ok"), (error) => done(String(error.message ?? error)));`;
 
 const stateIs = (app, what, predicate) =>
   poll(what, async () => predicate(await windowState(app.mainWindow)), { timeout: 10_000 });
@@ -235,6 +246,17 @@ test("a working session: browse, scope, search, tick, copy, context menu, look a
       assert.deepEqual([page.selection, page.format], [SPECIAL, "raw"]);
       assert.equal(await clipboardText(), COPIED.xml_agent_block);
       await app.script(ALLOW_CLIPBOARD);
+      // The host takes only UTF-8 bytes, and says why it refuses; the clipboard stays as it was.
+      for (const [value, answer] of [
+        ["a string", "The clipboard takes the text's UTF-8 bytes in a Uint8Array."],
+        [[0x61, 0x00], "The text for the clipboard contains a NUL character."],
+        [[0x61, 0xce, 0xb1, 0xce], "The text for the clipboard is not valid UTF-8 (at byte 3)."],
+      ]) {
+        assert.equal(await app.asyncScript(HOST_CLIPBOARD, value), answer, JSON.stringify(value));
+      }
+      assert.equal(await clipboardText(), COPIED.xml_agent_block);
+      assert.equal(await app.asyncScript(HOST_CLIPBOARD, [...new TextEncoder().encode("αβ/😀\r\n")]), "ok");
+      assert.equal(await clipboardText(), "αβ/😀\r\n");
 
       // Ticking a path again removes it; a double click on a selected file moves it to the end.
       await click(app, tick("src"));

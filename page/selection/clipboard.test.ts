@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { writeClipboardText } from "./clipboard";
+import { hasHostClipboard, writeClipboardText, writeClipboardUtf8 } from "./clipboard";
 
 function withClipboard(clipboard: unknown) {
   Object.defineProperty(navigator, "clipboard", { value: clipboard, configurable: true });
@@ -61,5 +61,36 @@ describe("writeClipboardText", () => {
     stubCopyCommand(result);
     await expect(writeClipboardText("x")).rejects.toThrow(message);
     expect(document.querySelector("textarea")).toBeNull();
+  });
+});
+
+describe("writeClipboardUtf8", () => {
+  const host = globalThis as unknown as { tessarelWriteClipboard?: unknown };
+  afterEach(() => delete host.tessarelWriteClipboard);
+
+  it("hands the bytes to the host's clipboard function and settles with it", async () => {
+    let settle: (failure?: Error) => void = () => {};
+    const write = vi.fn(() => new Promise<void>((resolve, reject) => (settle = (failure) => (failure ? reject(failure) : resolve()))));
+    host.tessarelWriteClipboard = write;
+    expect(hasHostClipboard()).toBe(true);
+    const bytes = new TextEncoder().encode("- src/αβ.ts\n- 😀");
+    let done = false;
+    const written = writeClipboardUtf8(bytes).then(() => (done = true));
+    expect(write).toHaveBeenCalledWith(bytes);
+    await Promise.resolve();
+    expect(done).toBe(false); // not before the host owns the clipboard
+    settle();
+    await written;
+    expect(done).toBe(true);
+  });
+
+  it("rejects with the host's reason when it refuses", async () => {
+    host.tessarelWriteClipboard = () => Promise.reject(new Error("The text for the clipboard contains a NUL character."));
+    await expect(writeClipboardUtf8(new Uint8Array([0x61, 0]))).rejects.toThrow("contains a NUL character");
+  });
+
+  it("is not there without the host", async () => {
+    expect(hasHostClipboard()).toBe(false);
+    await expect(writeClipboardUtf8(new Uint8Array([0x61]))).rejects.toThrow("clipboard is not available");
   });
 });

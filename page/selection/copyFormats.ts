@@ -71,6 +71,12 @@ export function formatPathLines(paths: readonly string[], format: CopyFormat | s
   return layoutOf(format).lines(paths);
 }
 
+/** The lines a format puts before and after the paths' lines. */
+export function layoutLines(format: CopyFormat | string): { head: readonly string[]; tail: readonly string[] } {
+  const { head, tail } = layoutOf(format);
+  return { head, tail };
+}
+
 /** The whole text from the lines of each non-empty piece of the paths, in order (formatPathLines). */
 export function joinPathLines(pieces: readonly string[], format: CopyFormat | string): string {
   const { head, tail } = layoutOf(format);

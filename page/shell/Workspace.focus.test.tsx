@@ -28,7 +28,8 @@ vi.mock("../shared/host", () => {
   };
 });
 
-vi.mock("../selection/clipboard", () => ({
+vi.mock("../selection/clipboard", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../selection/clipboard")>()),
   writeClipboardText: async (text: string) => void clipboard.writes.push(text),
 }));
 

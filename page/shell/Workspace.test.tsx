@@ -32,7 +32,8 @@ vi.mock("../shared/host", () => {
   };
 });
 
-vi.mock("../selection/clipboard", () => ({
+vi.mock("../selection/clipboard", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../selection/clipboard")>()),
   writeClipboardText: async (text: string) => {
     if (clipboard.refuse) throw new Error("Clipboard copy was rejected.");
     clipboard.writes.push(text);

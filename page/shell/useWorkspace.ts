@@ -6,11 +6,11 @@ import { answerHostRequests, isNativeRuntime, onHostEvent, takeOpenRequest } fro
 import { listenToHost, type HostEvent } from "../shared/hostEvents";
 import { findNode, prepareHiddenFilter } from "../tree/treeOps";
 import { isUnreachable } from "../tree/invalidNames";
-import type { FilePreview, MenuAnchor, ProjectNode } from "../shared/types";
+import type { FilePreview, MenuAnchor, ProjectNode, SelectedPath } from "../shared/types";
 import { loadScopes, saveScopes } from "../tree/scopes";
-import { writeClipboardText } from "../selection/clipboard";
+import { hasHostClipboard, writeClipboardText, writeClipboardUtf8 } from "../selection/clipboard";
 import type { CopyFormat } from "../selection/copyFormats";
-import { PreparedCopyText } from "../selection/preparedCopyText";
+import { PreparedCopyText, textForm, utf8Form, type CopyTextForm } from "../selection/preparedCopyText";
 import { loadPathGroups, savePathGroups, type PathGroup } from "../selection/pathGroups";
 import { ignoreRulesOf, loadAppSettings, saveAppSettings, type AppearanceMode } from "../settings/appSettings";
 import { loadPluginSettings, savePluginSettings } from "../settings/plugins";
@@ -158,11 +158,34 @@ export interface WorkspaceActions {
   changePluginEnabled(id: string, enabled: boolean): void;
 }
 
+/** Copy Paths' text, made ahead of the click in the form its clipboard writer takes. */
+interface PathsClipboard {
+  prepare(paths: readonly SelectedPath[], format: CopyFormat | string): void;
+  write(paths: readonly SelectedPath[], format: CopyFormat | string): Promise<void>;
+  dispose(): void;
+}
+
+function pathsClipboard<T>(form: CopyTextForm<T>, write: (text: T) => Promise<void>): PathsClipboard {
+  const prepared = new PreparedCopyText(browserScheduler(), form);
+  return {
+    prepare: (paths, format) => prepared.prepare(paths, format),
+    write: (paths, format) => write(prepared.textOf(paths, format)),
+    dispose: () => prepared.dispose(),
+  };
+}
+
+/**
+ * In the application the host takes the text's UTF-8 bytes, made ahead as well; a page without
+ * the host's clipboard (the unit tests', a plain browser's) writes the text through the web view.
+ */
+const createPathsClipboard = (): PathsClipboard =>
+  hasHostClipboard() ? pathsClipboard(utf8Form, writeClipboardUtf8) : pathsClipboard(textForm, writeClipboardText);
+
 function createActions(
   getState: () => WorkspaceState,
   dispatch: (event: WorkspaceEvent) => WorkspaceState,
   statusTimers: Set<number>,
-  copyText: PreparedCopyText,
+  copyText: PathsClipboard,
 ): WorkspaceActions {
   /** Clears a success message later if it is still the one shown (the workspace's teardown cancels it). */
   const expireStatus = (text: string | null) => {
@@ -351,9 +374,8 @@ function createActions(
         dispatch({ type: "copyStatusSet", text: MESSAGES.noPathsSelected });
         return;
       }
-      const text = copyText.textOf(selectedPaths, format);
       try {
-        await writeClipboardText(text);
+        await copyText.write(selectedPaths, format);
         showCopied(copiedPathsMessage(selectedPaths.length));
       } catch (failure) {
         console.error("Could not copy the selected paths:", failure);
@@ -445,7 +467,7 @@ export function useWorkspace() {
       return after;
     };
     const timers = new Set<number>();
-    const prepared = new PreparedCopyText(browserScheduler());
+    const prepared = createPathsClipboard();
     return {
       dispatch: dispatchEvent,
       actions: createActions(() => stateRef.current, dispatchEvent, timers, prepared),
