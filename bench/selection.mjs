@@ -59,6 +59,22 @@ const TICK_ALL = `
   check();
 `;
 
+// Copy Paths clicked in the page; the time to the copied message and to the frame after it. The
+// message may come after the click's own task (the host answers once it owns the clipboard), so it
+// is watched for rather than read at the click.
+const COPY_PATHS = `
+  const done = arguments[arguments.length - 1];
+  const status = () => document.querySelector(".copy-status")?.textContent ?? "";
+  const start = performance.now();
+  document.querySelector(".copy-controls .primary-button").click();
+  const check = () => {
+    if (!status().startsWith("Copied")) { setTimeout(check, 1); return; }
+    const shown = performance.now();
+    requestAnimationFrame(() => done({ start: 0, committed: shown - start, frame: performance.now() - start }));
+  };
+  check();
+`;
+
 const lastEvent = (app) => app.script("return window.__bench.events.at(-1) ?? null");
 
 async function timed(app, act, predicate = () => true) {
@@ -108,7 +124,7 @@ try {
     const all = await app.asyncScript(TICK_ALL, project, files);
     (results[`tick all ${files} files at once (one action)`] ??= []).push({ start: 0, committed: all.committed, frame: all.frame });
     await measureSet(app, `${files} ticked`, results);
-    const copy = await timed(app, () => click(app, css(".copy-controls .primary-button")), (r) => r.status.startsWith("Copied"));
+    const copy = await app.asyncScript(COPY_PATHS);
     (results[`Copy Paths of ${files} paths (click to status shown)`] ??= []).push(copy);
     const text = await clipboardText();
     const lines = text.split("\n");
