@@ -76,6 +76,25 @@ const item = (name: string) => screen.getByText(name).closest('[role="treeitem"]
 afterEach(() => vi.restoreAllMocks());
 
 describe("the tree's keys", () => {
+  it("takes the focus left on nothing after its first frame, unless the focus went elsewhere first", () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+    const first = renderTree();
+    expect(document.activeElement).toBe(document.body);
+    act(() => frames.splice(0).forEach((frame) => frame(0)));
+    expect(focusedName()).toBe("src");
+    first.unmount();
+
+    // The frame finds the focus on nothing, and the user gives it to a field before the list renders again.
+    renderTree();
+    expect(document.activeElement).toBe(document.body);
+    act(() => {
+      frames.splice(0).forEach((frame) => frame(0));
+      screen.getByLabelText("before").focus();
+    });
+    expect(document.activeElement).toBe(screen.getByLabelText("before"));
+  });
+
   it("is one Tab stop and moves the focus by arrows, Home, End and type-ahead", async () => {
     // Each typed letter a second after the last: each starts a new prefix.
     let clock = 0;

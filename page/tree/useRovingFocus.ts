@@ -158,7 +158,10 @@ export function useRovingFocus<T>(options: RovingOptions<T>) {
   useEffect(() => {
     if (!takesLostFocus) return undefined;
     const frame = requestAnimationFrame(() => {
-      if (isFocusLost()) setFocusRequest((count) => count + 1);
+      if (!isFocusLost()) return;
+      // Focus given elsewhere before the list renders again (typing into the search box) stays there.
+      requestedFrom.current = document.activeElement;
+      setFocusRequest((count) => count + 1);
     });
     return () => cancelAnimationFrame(frame);
   }, [takesLostFocus]);
