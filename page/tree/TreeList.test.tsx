@@ -257,6 +257,22 @@ describe("TreeList: search view", () => {
   });
 });
 
+/** A resize observer whose reports the test makes; answers the reports of the observers made so far. */
+function stubResizeObserver(): (() => void)[] {
+  const reports: (() => void)[] = [];
+  vi.stubGlobal(
+    "ResizeObserver",
+    class {
+      constructor(private readonly report: () => void) {}
+      observe() {
+        reports.push(this.report);
+      }
+      disconnect() {}
+    },
+  );
+  return reports;
+}
+
 describe("TreeList: large folders", () => {
   afterEach(() => {
     vi.restoreAllMocks();
@@ -342,17 +358,7 @@ describe("TreeList: large folders", () => {
   });
 
   it("builds a fresh panel's first rows for the window's height and leaves their measure to the resize observer", () => {
-    const reports: (() => void)[] = [];
-    vi.stubGlobal(
-      "ResizeObserver",
-      class {
-        constructor(private readonly report: () => void) {}
-        observe() {
-          reports.push(this.report);
-        }
-        disconnect() {}
-      },
-    );
+    const reports = stubResizeObserver();
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(280);
     const rect = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(DOMRect.fromRect({ y: 0, height: 28 }));
     renderList({ nodes: [big], expandedPaths: new Set(["big"]) });
@@ -369,17 +375,7 @@ describe("TreeList: large folders", () => {
   });
 
   it("leaves a remembered list's first measure to the resize observer's first report", () => {
-    const reports: (() => void)[] = [];
-    vi.stubGlobal(
-      "ResizeObserver",
-      class {
-        constructor(private readonly report: () => void) {}
-        observe() {
-          reports.push(this.report);
-        }
-        disconnect() {}
-      },
-    );
+    const reports = stubResizeObserver();
     const height = vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(305);
     const rect = vi
       .spyOn(HTMLElement.prototype, "getBoundingClientRect")
